@@ -1,0 +1,104 @@
+#include "app.h"
+
+#include <spdlog/spdlog.h>
+#include <sys/stat.h>
+
+#include <boost/json.hpp>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+
+#include "areas/account/routes.h"
+#include "areas/beacon/routes.h"
+#include "auth/routes.h"
+#include "auth/sessions.h"
+#include "core/crypto.h"
+#include "core/trace.h"
+
+namespace qv {
+
+std::string load_or_create_secret_key(const std::filesystem::path& file) {
+  std::string key;
+  if (std::ifstream in(file); in) {
+    std::getline(in, key);
+    if (key.size() < 32)
+      throw std::runtime_error("the secret key in " + file.string() + " is too short");
+    return key;
+  }
+  std::filesystem::create_directories(file.parent_path().empty() ? "." : file.parent_path());
+  key = crypto::hex(crypto::random_bytes(32));
+  const auto partial = file.string() + ".part";
+  {
+    std::ofstream out(partial, std::ios::trunc);
+    out << key << "\n";
+  }
+  ::chmod(partial.c_str(), 0600);
+  std::filesystem::rename(partial, file);
+  return key;
+}
+
+App::App(Services& services)
+    : services_(services),
+      api_(http::Api::Config{services.settings.public_origin, services.settings.desktop_origin},
+           [&services](const http::Request& r) { return auth::authenticate(services.db, r); }),
+      web_root_(services.settings.web_root) {
+  auth::add_routes(api_, services_);
+  account::add_routes(api_, services_);
+  beacon::add_routes(api_, services_);
+}
+
+std::size_t App::body_limit(std::string_view method, std::string_view target) const {
+  if (target.rfind("/api/", 0) == 0) return api_.body_limit(method, target);
+  return 0;  // files are only read
+}
+
+http::Response App::handle(http::Request& request) const {
+  const auto started = std::chrono::steady_clock::now();
+  const auto trace_id = trace::trace_id_for(request.header("traceparent"));
+  std::string route;
+  http::Response response;
+  if (request.path == "/api" || request.path.rfind("/api/", 0) == 0) {
+    response = api_.handle(request, trace_id, route);
+  } else {
+    response = web_root_.serve(request);
+    route = "static";
+  }
+  const auto millis =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  finish(request, response, trace_id, route, millis);
+  return response;
+}
+
+http::Response App::refuse(int status, const http::Request& partial) const {
+  const auto trace_id = trace::trace_id_for(partial.header("traceparent"));
+  ApiError error = status == 413   ? ApiError(413, "too_large", "Payload too large",
+                                              "The request body is too large.")
+                   : status == 503 ? unavailable()
+                                   : bad_request("The request could not be read.");
+  auto response = http::Api::problem(error, trace_id);
+  response.header("cache-control", "no-store");
+  finish(partial, response, trace_id, "", 0);
+  return response;
+}
+
+void App::finish(const http::Request& request, http::Response& response,
+                 const std::string& trace_id, const std::string& route, double millis) const {
+  response.header("x-content-type-options", "nosniff");
+  response.header("referrer-policy", "no-referrer");
+  response.header("x-frame-options", "DENY");
+  if (response.find_header("content-security-policy").empty()) {
+    response.header("content-security-policy", "default-src 'none'; frame-ancestors 'none'");
+  }
+  response.header("traceresponse",
+                  "00-" + trace_id + "-" + crypto::hex(crypto::random_bytes(8)) + "-01");
+  // The path only: query strings may carry tokens.
+  boost::json::object line{
+      {"msg", "request"},          {"method", request.method},
+      {"path", request.path},      {"route", route},
+      {"status", response.status}, {"us", static_cast<std::int64_t>(std::llround(millis * 1000))},
+      {"traceId", trace_id},       {"client", request.client_address}};
+  const auto text = boost::json::serialize(line);
+  spdlog::info("{}", std::string_view(text).substr(1, text.size() - 2));
+}
+
+}  // namespace qv

@@ -1,0 +1,30 @@
+#pragma once
+// One request's way through the service: the trace id, then the API or the
+// web client's files, then the headers every answer carries and one JSON
+// access-log line.
+
+#include "http/api.h"
+#include "http/static_files.h"
+#include "services.h"
+
+namespace qv {
+
+class App {
+ public:
+  explicit App(Services& services);
+
+  http::Response handle(http::Request& request) const;
+  std::size_t body_limit(std::string_view method, std::string_view target) const;
+  // Answers what the server refused before reading it all (400, 413, 503).
+  http::Response refuse(int status, const http::Request& partial) const;
+
+ private:
+  void finish(const http::Request& request, http::Response& response, const std::string& trace_id,
+              const std::string& route, double millis) const;
+
+  Services& services_;
+  http::Api api_;
+  http::WebRoot web_root_;
+};
+
+}  // namespace qv

@@ -1,0 +1,213 @@
+#include "db/sqlite/sqlite_database.h"
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace qv::db {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3* handle, int rc, std::string_view what) {
+  const std::string message = std::string(what) + ": " + sqlite3_errmsg(handle);
+  const int primary = rc & 0xFF;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_FULL ||
+      primary == SQLITE_IOERR) {
+    throw Unavailable(message);
+  }
+  if (primary == SQLITE_CONSTRAINT) throw ConstraintViolation(message);
+  throw std::runtime_error(message);
+}
+
+class SqliteConnection final : public Connection {
+ public:
+  SqliteConnection(const std::string& path, bool read_only) {
+    const int flags =
+        (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+        SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(path.c_str(), &handle_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+      const std::string message = handle_ ? sqlite3_errmsg(handle_) : "out of memory";
+      sqlite3_close(handle_);
+      throw Unavailable("cannot open " + path + ": " + message);
+    }
+    sqlite3_busy_timeout(handle_, 5000);
+    sqlite3_extended_result_codes(handle_, 1);
+    run_script("PRAGMA foreign_keys = ON");
+    if (!read_only) {
+      run_script("PRAGMA journal_mode = WAL");
+      run_script("PRAGMA synchronous = FULL");
+    }
+  }
+  ~SqliteConnection() override {
+    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    sqlite3_close(handle_);
+  }
+
+  Result run(std::string_view sql, const std::vector<Value>& params) override {
+    sqlite3_stmt* stmt = prepare(sql);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      const int index = static_cast<int>(i + 1);
+      int rc = SQLITE_OK;
+      std::visit(
+          [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::nullptr_t>) {
+              rc = sqlite3_bind_null(stmt, index);
+            } else if constexpr (std::is_same_v<T, std::int64_t>) {
+              rc = sqlite3_bind_int64(stmt, index, v);
+            } else if constexpr (std::is_same_v<T, double>) {
+              rc = sqlite3_bind_double(stmt, index, v);
+            } else {
+              rc = sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()),
+                                     SQLITE_TRANSIENT);
+            }
+          },
+          params[i]);
+      if (rc != SQLITE_OK) fail(handle_, rc, "bind");
+    }
+    Result result;
+    const int columns = sqlite3_column_count(stmt);
+    for (;;) {
+      const int rc = sqlite3_step(stmt);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) {
+        sqlite3_reset(stmt);
+        fail(handle_, rc, "step");
+      }
+      std::vector<std::optional<std::string>> cells;
+      cells.reserve(columns);
+      for (int c = 0; c < columns; ++c) {
+        if (sqlite3_column_type(stmt, c) == SQLITE_NULL) {
+          cells.emplace_back(std::nullopt);
+        } else {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+          cells.emplace_back(std::string(text, sqlite3_column_bytes(stmt, c)));
+        }
+      }
+      result.rows.emplace_back(std::move(cells));
+    }
+    result.affected = sqlite3_changes64(handle_);
+    sqlite3_reset(stmt);
+    return result;
+  }
+
+  void run_script(std::string_view sql) override {
+    char* error = nullptr;
+    const std::string text(sql);
+    const int rc = sqlite3_exec(handle_, text.c_str(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+      const std::string message = error ? error : "error";
+      sqlite3_free(error);
+      fail(handle_, rc, message);
+    }
+  }
+
+ private:
+  sqlite3_stmt* prepare(std::string_view sql) {
+    for (auto& [text, stmt] : cache_) {
+      if (text == sql) return stmt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const int rc =
+        sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) fail(handle_, rc, "prepare");
+    if (cache_.size() >= 64) {
+      sqlite3_finalize(cache_.front().second);
+      cache_.erase(cache_.begin());
+    }
+    cache_.emplace_back(std::string(sql), stmt);
+    return stmt;
+  }
+
+  sqlite3* handle_ = nullptr;
+  std::vector<std::pair<std::string, sqlite3_stmt*>> cache_;
+};
+
+class SqliteDatabase final : public Database {
+ public:
+  SqliteDatabase(const std::string& path, std::size_t readers)
+      : path_(path), writer_(std::make_unique<SqliteConnection>(path, false)) {
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, readers); ++i) {
+      idle_readers_.push_back(std::make_unique<SqliteConnection>(path, true));
+    }
+  }
+
+  Dialect dialect() const override { return Dialect::sqlite; }
+
+  void read(const std::function<void(Connection&)>& work) override {
+    std::unique_ptr<SqliteConnection> conn;
+    {
+      std::unique_lock lock(readers_mutex_);
+      readers_free_.wait(lock, [&] { return !idle_readers_.empty(); });
+      conn = std::move(idle_readers_.back());
+      idle_readers_.pop_back();
+    }
+    struct Return {
+      SqliteDatabase* self;
+      std::unique_ptr<SqliteConnection>& conn;
+      ~Return() {
+        std::lock_guard lock(self->readers_mutex_);
+        self->idle_readers_.push_back(std::move(conn));
+        self->readers_free_.notify_one();
+      }
+    } give_back{this, conn};
+    transaction(*conn, "BEGIN", work);
+  }
+
+  void write(const std::function<void(Connection&)>& work) override {
+    std::lock_guard lock(writer_mutex_);
+    transaction(*writer_, "BEGIN IMMEDIATE", work);
+  }
+
+  bool healthy() override {
+    try {
+      read([](Connection& c) { c.run("SELECT 1"); });
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
+ private:
+  static void transaction(SqliteConnection& conn, const char* begin,
+                          const std::function<void(Connection&)>& work) {
+    conn.run_script(begin);
+    try {
+      work(conn);
+    } catch (...) {
+      try {
+        conn.run_script("ROLLBACK");
+      } catch (...) {
+      }
+      throw;
+    }
+    try {
+      conn.run_script("COMMIT");
+    } catch (...) {
+      try {
+        conn.run_script("ROLLBACK");
+      } catch (...) {
+      }
+      throw;
+    }
+  }
+
+  std::string path_;
+  std::mutex writer_mutex_;
+  std::unique_ptr<SqliteConnection> writer_;
+  std::mutex readers_mutex_;
+  std::condition_variable readers_free_;
+  std::vector<std::unique_ptr<SqliteConnection>> idle_readers_;
+};
+
+}  // namespace
+
+std::unique_ptr<Database> open_sqlite(const std::string& path, std::size_t readers) {
+  return std::make_unique<SqliteDatabase>(path, readers);
+}
+
+}  // namespace qv::db

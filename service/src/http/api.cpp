@@ -1,0 +1,125 @@
+#include "http/api.h"
+
+#include <spdlog/spdlog.h>
+
+#include <boost/json.hpp>
+
+#include "core/body.h"
+#include "db/database.h"
+
+namespace qv::http {
+
+const std::string& ApiContext::account_id() const {
+  if (!principal) throw unauthorized();
+  return principal->account_id;
+}
+
+const std::string& ApiContext::param(std::string_view name) const {
+  const auto it = params_.find(name);
+  if (it == params_.end()) throw std::logic_error("no path parameter " + std::string(name));
+  return it->second;
+}
+
+boost::json::object ApiContext::body_object() const { return parse_body_object(request.body); }
+
+Api::Api(Config config, Authenticate authenticate)
+    : config_(std::move(config)), authenticate_(std::move(authenticate)) {}
+
+void Api::add(std::string method, std::string_view path_template, Access access, ApiHandler handler,
+              std::size_t max_body) {
+  router_.add(std::move(method), path_template,
+              Route{access, max_body ? max_body : config_.default_max_body, std::move(handler)});
+}
+
+std::size_t Api::body_limit(std::string_view method, std::string_view target) const {
+  const auto path = target.substr(0, target.find('?'));
+  if (const auto m = router_.find(method, path); m && m->handler) return m->handler->max_body;
+  return config_.default_max_body;
+}
+
+Response Api::problem(const ApiError& error, const std::string& trace_id) {
+  auto r = Response::json(error.status(), error.to_json(trace_id));
+  r.headers.front().second = "application/problem+json";
+  if (error.status() == 405) {
+    // The caller adds Allow.
+  }
+  return r;
+}
+
+bool Api::same_origin(const Request& request, std::string_view origin) const {
+  if (origin == config_.public_origin) return true;
+  const auto host = request.header("host");
+  if (host.empty()) return false;
+  return origin == "http://" + std::string(host) || origin == "https://" + std::string(host);
+}
+
+Response Api::preflight(const Request& request, const std::string& trace_id) const {
+  const auto origin = request.header("origin");
+  if (config_.desktop_origin.empty() || origin != config_.desktop_origin) {
+    return problem(forbidden("Cross-origin requests from this origin are not allowed."), trace_id);
+  }
+  Response r;
+  r.status = 204;
+  r.header("access-control-allow-origin", std::string(origin));
+  r.header("access-control-allow-methods", "GET, POST, PUT, PATCH, DELETE");
+  r.header("access-control-allow-headers",
+           "Authorization, Content-Type, traceparent, baggage, Last-Event-ID");
+  r.header("access-control-max-age", "600");
+  r.header("vary", "Origin");
+  return r;
+}
+
+Response Api::handle(Request& request, const std::string& trace_id,
+                     std::string& route_template) const {
+  Response response;
+  try {
+    const auto origin = request.header("origin");
+    if (request.method == "OPTIONS" && !request.header("access-control-request-method").empty()) {
+      response = preflight(request, trace_id);
+    } else {
+      const auto match = router_.find(request.method, request.path);
+      if (!match) throw not_found("There is no such operation.");
+      route_template = match->template_path;
+      if (!match->handler) {
+        ApiError error(405, "method_not_allowed", "Method not allowed",
+                       "This operation does not answer " + request.method + ".");
+        response = problem(error, trace_id);
+        std::string allow;
+        for (const auto& m : match->allowed) allow += (allow.empty() ? "" : ", ") + m;
+        response.header("allow", allow);
+      } else {
+        const Route& route = *match->handler;
+        auto principal = authenticate_(request);
+        if (route.access == Access::session && !principal) throw unauthorized();
+        const bool changes_state =
+            request.method != "GET" && request.method != "HEAD" && request.method != "OPTIONS";
+        if (principal && principal->via_cookie && changes_state && !origin.empty() &&
+            !same_origin(request, origin)) {
+          throw forbidden("This request came from another site.");
+        }
+        ApiContext context(request, match->params, trace_id, std::move(principal));
+        response = route.handler(context);
+      }
+    }
+  } catch (const ApiError& error) {
+    response = problem(error, trace_id);
+  } catch (const db::Unavailable& e) {
+    spdlog::warn(R"("msg":"storage unavailable","traceId":"{}","error":{})", trace_id,
+                 boost::json::serialize(boost::json::value(e.what())));
+    response = problem(unavailable(), trace_id);
+  } catch (const std::exception& e) {
+    spdlog::error(R"("msg":"request failed","traceId":"{}","error":{})", trace_id,
+                  boost::json::serialize(boost::json::value(e.what())));
+    response = problem(internal_error(), trace_id);
+  }
+  const auto origin = request.header("origin");
+  if (!config_.desktop_origin.empty() && origin == config_.desktop_origin &&
+      response.find_header("access-control-allow-origin").empty()) {
+    response.header("access-control-allow-origin", std::string(origin));
+    response.header("vary", "Origin");
+  }
+  if (response.find_header("cache-control").empty()) response.header("cache-control", "no-store");
+  return response;
+}
+
+}  // namespace qv::http

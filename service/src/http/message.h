@@ -1,0 +1,49 @@
+#pragma once
+// The request and response as the rest of the service sees them: plain
+// values, no networking types. The server (server.cpp) converts to and from
+// the wire.
+
+#include <boost/json/value.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qv::http {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;  // names in lower case
+
+struct Request {
+  std::string method;  // "GET", "POST", ...
+  std::string target;  // path and query as received
+  std::string path;    // the target before "?"
+  std::string query;   // the target after "?", without it
+  Headers headers;
+  std::string body;
+  std::string client_address;
+
+  // The first header of that (lower-case) name, or empty.
+  std::string_view header(std::string_view name) const;
+  // The first query parameter of that name, percent-decoded.
+  std::optional<std::string> query_param(std::string_view name) const;
+  // The value of a cookie, when the Cookie header carries it.
+  std::optional<std::string> cookie(std::string_view name) const;
+};
+
+struct Response {
+  int status = 200;
+  Headers headers;
+  std::string body;
+
+  Response& header(std::string name, std::string value);
+  std::string_view find_header(std::string_view name) const;
+
+  static Response json(int status, const boost::json::value& body);
+  static Response no_content();
+};
+
+// Decodes %XX escapes (and "+" as space when asked); false on a bad escape.
+bool percent_decode(std::string_view in, std::string& out, bool plus_as_space);
+
+}  // namespace qv::http

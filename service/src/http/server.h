@@ -1,0 +1,55 @@
+#pragma once
+// The HTTP/1.1 server: keep-alive connections on a few I/O threads, each
+// request handed to a worker pool (handlers block on the database), bodies
+// capped per request before they are read.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "http/message.h"
+
+namespace qv::http {
+
+struct ServerOptions {
+  std::string host = "127.0.0.1";
+  unsigned short port = 8080;  // 0 picks a free port
+  std::size_t io_threads = 2;
+  std::size_t workers = 8;
+  std::size_t max_pending = 1024;  // requests waiting for or in a worker; more answer 503
+  std::chrono::seconds idle_timeout{75};
+};
+
+struct ServerHooks {
+  // Answers one request on a worker thread; must not throw.
+  std::function<Response(Request&)> handle;
+  // The largest body the request may carry, decided from its method and target.
+  std::function<std::size_t(std::string_view method, std::string_view target)> body_limit;
+  // Answers a request refused before it reached `handle`: 400 (unreadable),
+  // 413 (body over the limit) or 503 (too many pending requests).
+  std::function<Response(int status, const Request& partial)> refuse;
+};
+
+class Server {
+ public:
+  Server(ServerOptions options, ServerHooks hooks);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds and listens; throws when the address cannot be used.
+  void start();
+  // The bound port (useful with port 0).
+  unsigned short port() const;
+  // Blocks until stop() is called or a stop signal arrives.
+  void wait();
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qv::http

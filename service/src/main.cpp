@@ -1,0 +1,114 @@
+// The Quorvantis service: reads its settings, opens the database, wires the
+// areas and serves until it is told to stop.
+
+#include <curl/curl.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <iostream>
+
+#include "app.h"
+#include "db/database.h"
+#include "http/server.h"
+#include "mail/mailer.h"
+#include "settings.h"
+
+namespace {
+
+void set_up_logging(const qv::Settings& settings) {
+  std::vector<spdlog::sink_ptr> sinks{std::make_shared<spdlog::sinks::stdout_sink_mt>()};
+  if (!settings.log_file.empty()) {
+    sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(settings.log_file));
+  }
+  auto logger = std::make_shared<spdlog::logger>("quorvantis", sinks.begin(), sinks.end());
+  // Every line is one JSON object: {"ts":…,"level":…, then the message's own members}.
+  logger->set_pattern(R"({"ts":"%Y-%m-%dT%H:%M:%S.%eZ","level":"%l",%v})",
+                      spdlog::pattern_time_type::utc);
+  spdlog::set_default_logger(logger);
+  spdlog::flush_on(spdlog::level::info);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto parsed = qv::parse_settings(argc, argv, [](const char* name) { return std::getenv(name); });
+  if (!parsed.settings) {
+    (parsed.exit_code == 0 ? std::cout : std::cerr) << parsed.message << "\n";
+    return parsed.exit_code;
+  }
+  auto settings = std::move(*parsed.settings);
+  set_up_logging(settings);
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+
+  try {
+    std::filesystem::create_directories(settings.data_dir);
+    qv::http::ServerOptions server_options;
+    server_options.host = settings.listen_host;
+    server_options.port = settings.listen_port;
+    server_options.workers = settings.workers;
+
+    // Requests may arrive between binding and the end of start-up: they are
+    // refused as unavailable until the app is ready.
+    std::unique_ptr<qv::App> app;
+    std::atomic<const qv::App*> ready{nullptr};
+    auto not_ready = [] {
+      qv::http::Response r;
+      r.status = 503;
+      r.header("content-type", "text/plain; charset=utf-8");
+      r.body = "Starting up.\n";
+      return r;
+    };
+    qv::http::Server server(server_options, {[&](qv::http::Request& r) {
+                                               const auto* a = ready.load();
+                                               return a ? a->handle(r) : not_ready();
+                                             },
+                                             [&](std::string_view m, std::string_view t) {
+                                               const auto* a = ready.load();
+                                               return a ? a->body_limit(m, t) : std::size_t{0};
+                                             },
+                                             [&](int status, const qv::http::Request& r) {
+                                               const auto* a = ready.load();
+                                               return a ? a->refuse(status, r) : not_ready();
+                                             }});
+    server.start();  // binds now, so a busy port fails before anything else
+    const auto port = server.port();
+    const bool origin_was_default =
+        settings.public_origin == "http://localhost:" + std::to_string(settings.listen_port);
+    if (origin_was_default) settings.public_origin = "http://localhost:" + std::to_string(port);
+
+    auto db = qv::db::open({settings.database});
+    qv::mail::Mailer mailer({settings.mail_from,
+                             settings.data_dir / "outbox",
+                             {settings.smtp_url, settings.smtp_user, settings.smtp_password,
+                              settings.smtp_require_tls, settings.smtp_ca_file}});
+    qv::Services services{settings,
+                          *db,
+                          mailer,
+                          qv::account::Permissions(settings.admin_emails),
+                          qv::load_or_create_secret_key(settings.secret_key_file),
+                          {std::chrono::hours(24 * settings.session_days)},
+                          {settings.sign_in_limit_per_address, std::chrono::minutes(15)},
+                          {settings.sign_in_limit_per_client, std::chrono::minutes(15)}};
+    app = std::make_unique<qv::App>(services);
+    ready.store(app.get());
+
+    const bool sqlite = settings.database.rfind("sqlite:", 0) == 0;
+    spdlog::info(
+        R"("msg":"started","listen":"http://{}:{}","publicOrigin":"{}","database":"{}","mail":"{}")",
+        settings.listen_host, port, settings.public_origin, sqlite ? settings.database : "postgres",
+        settings.smtp_url.empty() ? "outbox" : "smtp");
+    std::cout << "Quorvantis is listening on http://" << settings.listen_host << ":" << port
+              << " (open " << settings.public_origin << ")" << std::endl;
+    server.wait();
+    mailer.drain();
+  } catch (const std::exception& e) {
+    spdlog::critical(R"("msg":"cannot start","error":"{}")", e.what());
+    std::cerr << "quorvantis-service: " << e.what() << "\n";
+    return 1;
+  }
+  curl_global_cleanup();
+  return 0;
+}

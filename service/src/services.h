@@ -1,0 +1,32 @@
+#pragma once
+// What the areas' routes are built with: settings, storage, mail and keys.
+// One instance per running service; no global state.
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include "areas/account/account_store.h"
+#include "auth/rate_limit.h"
+#include "auth/sessions.h"
+#include "db/database.h"
+#include "mail/mailer.h"
+#include "settings.h"
+
+namespace qv {
+
+struct Services {
+  Settings settings;
+  db::Database& db;
+  mail::Mailer& mailer;
+  account::Permissions permissions;
+  std::string secret_key;  // HMAC key for cursors and signed addresses
+  auth::SessionPolicy sessions;
+  auth::RateLimiter sign_in_per_address;
+  auth::RateLimiter sign_in_per_client;
+};
+
+// Reads the key file, creating it (mode 0600, 32 random bytes as hex) on first start.
+std::string load_or_create_secret_key(const std::filesystem::path& file);
+
+}  // namespace qv

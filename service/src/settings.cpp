@@ -1,0 +1,239 @@
+#include "settings.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace qv {
+
+namespace {
+
+struct Option {
+  const char* flag;
+  const char* env;
+  const char* value_name;  // nullptr for a switch
+  const char* help;
+  std::function<std::string(Settings&, const std::string&)> apply;  // returns an error or ""
+};
+
+bool parse_size(const std::string& text, std::size_t& out) {
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc{} && ptr == text.data() + text.size();
+}
+
+std::string read_secret_file(const std::string& path, std::string& out) {
+  std::ifstream in(path);
+  if (!in) return "cannot read " + path;
+  std::getline(in, out);
+  return {};
+}
+
+const std::vector<Option>& options() {
+  static const std::vector<Option> kOptions = {
+      {"--listen", "QV_LISTEN", "HOST:PORT", "address to listen on (default 127.0.0.1:8080)",
+       [](Settings& s, const std::string& v) -> std::string {
+         const auto colon = v.rfind(':');
+         if (colon == std::string::npos) return "--listen wants HOST:PORT";
+         std::size_t port = 0;
+         if (!parse_size(v.substr(colon + 1), port) || port > 65535) return "bad port in --listen";
+         s.listen_host = v.substr(0, colon);
+         if (s.listen_host.size() > 2 && s.listen_host.front() == '[') {
+           s.listen_host = s.listen_host.substr(1, s.listen_host.size() - 2);
+         }
+         if (s.listen_host == "localhost") s.listen_host = "127.0.0.1";
+         s.listen_port = static_cast<unsigned short>(port);
+         return {};
+       }},
+      {"--data-dir", "QV_DATA_DIR", "DIR",
+       "folder for the database, secret key, outbox and telemetry (default ./data)",
+       [](Settings& s, const std::string& v) {
+         s.data_dir = v;
+         return std::string();
+       }},
+      {"--database", "QV_DATABASE", "URL",
+       "sqlite:PATH or postgres://user@host:port/db (default sqlite:<data dir>/quorvantis.db)",
+       [](Settings& s, const std::string& v) {
+         s.database = v;
+         return std::string();
+       }},
+      {"--public-origin", "QV_PUBLIC_ORIGIN", "URL",
+       "origin that e-mailed links point to (default http://localhost:PORT)",
+       [](Settings& s, const std::string& v) {
+         s.public_origin = v;
+         while (!s.public_origin.empty() && s.public_origin.back() == '/')
+           s.public_origin.pop_back();
+         return std::string();
+       }},
+      {"--web-root", "QV_WEB_ROOT", "DIR", "the built web client (default: web/dist of this build)",
+       [](Settings& s, const std::string& v) {
+         s.web_root = v;
+         return std::string();
+       }},
+      {"--desktop-origin", "QV_DESKTOP_ORIGIN", "ORIGIN",
+       "the desktop app's page origin, allowed by CORS (default quorvantis-app://localhost; "
+       "empty turns CORS off)",
+       [](Settings& s, const std::string& v) {
+         s.desktop_origin = v;
+         return std::string();
+       }},
+      {"--admin-email", "QV_ADMIN_EMAILS", "ADDRESS",
+       "an address whose account may administer (repeatable; the variable takes a comma list)",
+       [](Settings& s, const std::string& v) {
+         std::stringstream in(v);
+         std::string item;
+         while (std::getline(in, item, ',')) {
+           if (!item.empty()) s.admin_emails.push_back(item);
+         }
+         return std::string();
+       }},
+      {"--smtp-url", "QV_SMTP_URL", "URL",
+       "smtp://host:port or smtps://host:port; without it e-mails go to <data dir>/outbox",
+       [](Settings& s, const std::string& v) {
+         s.smtp_url = v;
+         return std::string();
+       }},
+      {"--smtp-user", "QV_SMTP_USER", "NAME", "SMTP user name",
+       [](Settings& s, const std::string& v) {
+         s.smtp_user = v;
+         return std::string();
+       }},
+      {"--smtp-password-file", "QV_SMTP_PASSWORD_FILE", "FILE",
+       "file whose first line is the SMTP password (or set QV_SMTP_PASSWORD)",
+       [](Settings& s, const std::string& v) { return read_secret_file(v, s.smtp_password); }},
+      {"--smtp-starttls", "QV_SMTP_STARTTLS", nullptr, "require STARTTLS on smtp:// relays",
+       [](Settings& s, const std::string&) {
+         s.smtp_require_tls = true;
+         return std::string();
+       }},
+      {"--smtp-ca-file", "QV_SMTP_CA_FILE", "FILE", "extra CA certificates for the SMTP relay",
+       [](Settings& s, const std::string& v) {
+         s.smtp_ca_file = v;
+         return std::string();
+       }},
+      {"--mail-from", "QV_MAIL_FROM", "ADDRESS",
+       "sender of e-mails (default \"Quorvantis <no-reply@localhost>\")",
+       [](Settings& s, const std::string& v) {
+         s.mail_from = v;
+         return std::string();
+       }},
+      {"--secret-key-file", "QV_SECRET_KEY_FILE", "FILE",
+       "key for signed cursors and addresses (default <data dir>/secret.key, made on first start)",
+       [](Settings& s, const std::string& v) {
+         s.secret_key_file = v;
+         return std::string();
+       }},
+      {"--workers", "QV_WORKERS", "N", "request worker threads (default 8)",
+       [](Settings& s, const std::string& v) {
+         return parse_size(v, s.workers) && s.workers > 0 ? "" : "--workers wants a number";
+       }},
+      {"--sign-in-limit-per-address", "QV_SIGN_IN_LIMIT_PER_ADDRESS", "N",
+       "sign-in links one address may ask for in 15 minutes (default 5)",
+       [](Settings& s, const std::string& v) {
+         return parse_size(v, s.sign_in_limit_per_address) ? "" : "wants a number";
+       }},
+      {"--sign-in-limit-per-client", "QV_SIGN_IN_LIMIT_PER_CLIENT", "N",
+       "sign-in links one client address may ask for in 15 minutes (default 30)",
+       [](Settings& s, const std::string& v) {
+         return parse_size(v, s.sign_in_limit_per_client) ? "" : "wants a number";
+       }},
+      {"--session-days", "QV_SESSION_DAYS", "N", "how long a browser session lasts (default 30)",
+       [](Settings& s, const std::string& v) {
+         return parse_size(v, s.session_days) && s.session_days > 0 ? "" : "wants a number";
+       }},
+      {"--log-file", "QV_LOG_FILE", "FILE", "also write the JSON log lines to this file",
+       [](Settings& s, const std::string& v) {
+         s.log_file = v;
+         return std::string();
+       }},
+  };
+  return kOptions;
+}
+
+std::filesystem::path default_web_root() {
+  // build/bin/quorvantis-service → <repository>/web/dist
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const auto candidate = exe.parent_path().parent_path().parent_path() / "web" / "dist";
+    if (std::filesystem::exists(candidate / "index.html", ec)) return candidate;
+  }
+  return std::filesystem::path("web") / "dist";
+}
+
+}  // namespace
+
+std::string settings_help() {
+  std::string out =
+      "Usage: quorvantis-service [options]\n\n"
+      "Every option can also be set by the environment variable shown.\n\n";
+  for (const auto& o : options()) {
+    std::string left =
+        std::string("  ") + o.flag + (o.value_name ? std::string(" ") + o.value_name : "");
+    left += "  (" + std::string(o.env) + ")";
+    out += left + "\n      " + o.help + "\n";
+  }
+  out += "  --help\n      show this text\n";
+  out += "\nQV_SMTP_PASSWORD may hold the SMTP password directly.\n";
+  return out;
+}
+
+ParseResult parse_settings(int argc, const char* const* argv,
+                           const std::function<const char*(const char*)>& environment) {
+  Settings s;
+  ParseResult result;
+  auto fail = [&](std::string message) {
+    result.settings.reset();
+    result.exit_code = 2;
+    result.message = std::move(message) + "\n(see --help)";
+    return result;
+  };
+  for (const auto& o : options()) {
+    if (const char* value = environment(o.env); value && *value) {
+      if (!o.value_name && std::string(value) != "1" && std::string(value) != "true") continue;
+      if (auto error = o.apply(s, value); !error.empty())
+        return fail(std::string(o.env) + ": " + error);
+    }
+  }
+  if (const char* pw = environment("QV_SMTP_PASSWORD"); pw && *pw) s.smtp_password = pw;
+  bool admin_from_flags = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      result.exit_code = 0;
+      result.message = settings_help();
+      return result;
+    }
+    std::string value;
+    bool has_inline = false;
+    if (const auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      has_inline = true;
+    }
+    const auto it = std::find_if(options().begin(), options().end(),
+                                 [&](const Option& o) { return arg == o.flag; });
+    if (it == options().end()) return fail("unknown option " + arg);
+    if (it->value_name && !has_inline) {
+      if (i + 1 >= argc) return fail(arg + " needs a value");
+      value = argv[++i];
+    }
+    if (arg == "--admin-email" && !admin_from_flags) {
+      s.admin_emails.clear();  // flags replace the variable's list
+      admin_from_flags = true;
+    }
+    if (auto error = it->apply(s, value); !error.empty()) return fail(arg + ": " + error);
+  }
+  if (s.database.empty()) s.database = "sqlite:" + (s.data_dir / "quorvantis.db").string();
+  if (s.public_origin.empty())
+    s.public_origin = "http://localhost:" + std::to_string(s.listen_port);
+  if (s.web_root.empty()) s.web_root = default_web_root();
+  if (s.secret_key_file.empty()) s.secret_key_file = s.data_dir / "secret.key";
+  result.settings = std::move(s);
+  return result;
+}
+
+}  // namespace qv

@@ -1,0 +1,51 @@
+#pragma once
+// The service's settings, from command-line flags and the matching
+// QV_* environment variables (a flag wins over its variable). Every setting
+// has a safe local default; secrets come only from settings or files.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct Settings {
+  std::string listen_host = "127.0.0.1";
+  unsigned short listen_port = 8080;
+  std::filesystem::path data_dir = "data";
+  std::string database;       // default: sqlite:<data dir>/quorvantis.db
+  std::string public_origin;  // default: http://localhost:<port>
+  std::filesystem::path web_root;
+  std::string desktop_origin = "quorvantis-app://localhost";
+  std::vector<std::string> admin_emails;
+
+  std::string smtp_url;  // empty: e-mail goes to <data dir>/outbox
+  std::string smtp_user;
+  std::string smtp_password;  // from QV_SMTP_PASSWORD or --smtp-password-file
+  bool smtp_require_tls = false;
+  std::string smtp_ca_file;
+  std::string mail_from = "Quorvantis <no-reply@localhost>";
+
+  std::filesystem::path secret_key_file;  // default: <data dir>/secret.key
+  std::size_t workers = 8;
+  std::size_t sign_in_limit_per_address = 5;  // links per address in 15 minutes
+  std::size_t sign_in_limit_per_client = 30;  // links per client address in 15 minutes
+  std::size_t session_days = 30;
+  std::string log_file;  // empty: console only
+};
+
+struct ParseResult {
+  std::optional<Settings> settings;  // nothing when the program should exit
+  int exit_code = 0;
+  std::string message;  // help text or the error
+};
+
+// `environment` looks a variable up (getenv in production, a map in tests).
+ParseResult parse_settings(int argc, const char* const* argv,
+                           const std::function<const char*(const char*)>& environment);
+
+std::string settings_help();
+
+}  // namespace qv

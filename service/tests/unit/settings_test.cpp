@@ -1,0 +1,68 @@
+#include "settings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace qv {
+namespace {
+
+ParseResult parse(std::vector<const char*> args, std::map<std::string, std::string> env = {}) {
+  args.insert(args.begin(), "quorvantis-service");
+  return parse_settings(static_cast<int>(args.size()), args.data(),
+                        [&](const char* name) -> const char* {
+                          const auto it = env.find(name);
+                          return it == env.end() ? nullptr : it->second.c_str();
+                        });
+}
+
+TEST(Settings, SafeLocalDefaults) {
+  const auto r = parse({});
+  ASSERT_TRUE(r.settings);
+  EXPECT_EQ(r.settings->listen_host, "127.0.0.1");
+  EXPECT_EQ(r.settings->listen_port, 8080);
+  EXPECT_EQ(r.settings->database, "sqlite:data/quorvantis.db");
+  EXPECT_EQ(r.settings->public_origin, "http://localhost:8080");
+  EXPECT_EQ(r.settings->secret_key_file, "data/secret.key");
+  EXPECT_TRUE(r.settings->smtp_url.empty());
+  EXPECT_TRUE(r.settings->admin_emails.empty());
+}
+
+TEST(Settings, FlagsWinOverEnvironment) {
+  const auto r = parse({"--listen", "0.0.0.0:9000", "--data-dir=/tmp/x", "--admin-email",
+                        "a@example.com", "--admin-email", "b@example.com"},
+                       {{"QV_LISTEN", "127.0.0.1:7000"},
+                        {"QV_ADMIN_EMAILS", "env@example.com"},
+                        {"QV_PUBLIC_ORIGIN", "https://app.example.com/"},
+                        {"QV_SMTP_PASSWORD", "s3cret"}});
+  ASSERT_TRUE(r.settings);
+  EXPECT_EQ(r.settings->listen_host, "0.0.0.0");
+  EXPECT_EQ(r.settings->listen_port, 9000);
+  EXPECT_EQ(r.settings->database, "sqlite:/tmp/x/quorvantis.db");
+  EXPECT_EQ(r.settings->public_origin, "https://app.example.com");
+  EXPECT_EQ(r.settings->admin_emails, (std::vector<std::string>{"a@example.com", "b@example.com"}));
+  EXPECT_EQ(r.settings->smtp_password, "s3cret");
+}
+
+TEST(Settings, BadInputExplainsItself) {
+  for (std::vector<const char*> args : {std::vector<const char*>{"--listen", "nope"},
+                                        {"--listen", "h:99999"},
+                                        {"--bogus"},
+                                        {"--data-dir"},
+                                        {"--workers", "0"}}) {
+    const auto r = parse(args);
+    EXPECT_FALSE(r.settings);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_FALSE(r.message.empty());
+  }
+  const auto help = parse({"--help"});
+  EXPECT_FALSE(help.settings);
+  EXPECT_EQ(help.exit_code, 0);
+  for (const char* flag : {"--listen", "--data-dir", "--database", "--public-origin", "--web-root",
+                           "--smtp-url", "--desktop-origin", "--admin-email"}) {
+    EXPECT_NE(help.message.find(flag), std::string::npos) << flag;
+  }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "areas/account/account_store.h"
+#include "auth/sessions.h"
+#include "auth/sign_in.h"
+#include "db/database.h"
+
+namespace qv {
+namespace {
+
+class SqliteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("qv-sqlite-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    db_ = db::open({"sqlite:" + (dir_ / "test.db").string()});
+  }
+  void TearDown() override {
+    db_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+  std::unique_ptr<db::Database> db_;
+};
+
+TEST_F(SqliteTest, MigrationsApplyOnceAndSurviveReopening) {
+  db_.reset();
+  db_ = db::open({"sqlite:" + (dir_ / "test.db").string()});
+  const auto count = db_->read_value([](db::Connection& c) {
+    return c.run("SELECT count(*) FROM schema_migrations").rows[0].integer(0);
+  });
+  EXPECT_GE(count, 1);
+}
+
+TEST_F(SqliteTest, AFailedWriteLeavesNothingBehind) {
+  EXPECT_THROW(db_->write([](db::Connection& c) {
+    account::find_or_create(c, "ada@example.com", std::nullopt, 1);
+    throw std::runtime_error("boom");
+  }),
+               std::runtime_error);
+  const auto found = db_->read_value(
+      [](db::Connection& c) { return account::find_by_email(c, "ada@example.com"); });
+  EXPECT_FALSE(found);
+}
+
+TEST_F(SqliteTest, DeletingAnAccountRemovesWhatItOwns) {
+  const auto id = db_->write_value([](db::Connection& c) {
+    const auto a = account::find_or_create(c, "ada@example.com", "UTC", 1);
+    auth::create_magic_link(c, a.email, std::nullopt, 1, "nonce");
+    auth::create_desktop_code(c, a.id, "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+    auth::create_session(c, a.id, auth::SessionKind::cookie, "", {});
+    return a.id;
+  });
+  const auto other = db_->write_value([](db::Connection& c) {
+    const auto b = account::find_or_create(c, "bob@example.com", "UTC", 1);
+    auth::create_session(c, b.id, auth::SessionKind::cookie, "", {});
+    return b.id;
+  });
+  db_->write([&](db::Connection& c) { EXPECT_TRUE(account::remove(c, id)); });
+  db_->read([&](db::Connection& c) {
+    for (const char* table : {"magic_links", "desktop_codes", "sessions"}) {
+      const auto n =
+          c.run(std::string("SELECT count(*) FROM ") + table + " WHERE account_id = ?", {id});
+      EXPECT_EQ(n.rows[0].integer(0), 0) << table;
+    }
+    const auto kept = c.run("SELECT count(*) FROM sessions WHERE account_id = ?", {other});
+    EXPECT_EQ(kept.rows[0].integer(0), 1);
+  });
+}
+
+TEST_F(SqliteTest, ForeignKeysAreEnforced) {
+  EXPECT_THROW(db_->write([](db::Connection& c) {
+    c.run(
+        "INSERT INTO sessions (id, account_id, token_hash, kind, created_at, expires_at, "
+        "last_used_at) VALUES ('s', 'no-such-account', 'h', 'cookie', '', '', '')");
+  }),
+               db::ConstraintViolation);
+}
+
+TEST_F(SqliteTest, MagicLinksWorkOnceAndOnlyInTheirBrowser) {
+  const auto token = db_->write_value([](db::Connection& c) {
+    return auth::create_magic_link(c, "ada@example.com", "UTC", 1, "browser-a");
+  });
+  // Another browser must confirm; the link stays usable meanwhile.
+  try {
+    db_->write([&](db::Connection& c) { auth::redeem_magic_link(c, token, "browser-b", false); });
+    FAIL();
+  } catch (const ApiError& e) {
+    EXPECT_EQ(e.code(), "confirmation_required");
+    EXPECT_EQ(e.extensions().at("email"), "ada@example.com");
+  }
+  const auto account_id = db_->write_value(
+      [&](db::Connection& c) { return auth::redeem_magic_link(c, token, "browser-a", false); });
+  EXPECT_FALSE(account_id.empty());
+  try {
+    db_->write([&](db::Connection& c) { auth::redeem_magic_link(c, token, "browser-a", false); });
+    FAIL();
+  } catch (const ApiError& e) {
+    EXPECT_EQ(e.code(), "invalid_token");
+  }
+}
+
+TEST_F(SqliteTest, DesktopCodeIsConsumedEvenByAWrongVerifier) {
+  const std::string verifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
+  const auto code = db_->write_value([](db::Connection& c) {
+    const auto a = account::find_or_create(c, "ada@example.com", "UTC", 1);
+    return auth::create_desktop_code(c, a.id, "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM").code;
+  });
+  const auto wrong = db_->write_value([&](db::Connection& c) {
+    return auth::redeem_desktop_code(c, code, "x" + verifier.substr(1));
+  });
+  EXPECT_FALSE(wrong);
+  EXPECT_THROW(db_->write([&](db::Connection& c) { auth::redeem_desktop_code(c, code, verifier); }),
+               ApiError);
+}
+
+}  // namespace
+}  // namespace qv
