@@ -1,0 +1,13 @@
+# Writes every .wgsl file of DIR into OUT as a C++ table of raw strings.
+file(GLOB files ${DIR}/*.wgsl)
+list(SORT files)
+set(body "// Generated from graph/shaders; do not edit.\n#include \"gpu/shaders.h\"\nnamespace qv::graph::shaders {\nconst Source kAll[] = {\n")
+set(count 0)
+foreach(f IN LISTS files)
+  get_filename_component(name ${f} NAME_WE)
+  file(READ ${f} text)
+  string(APPEND body "{\"${name}\", R\"WGSL(${text})WGSL\"},\n")
+  math(EXPR count "${count} + 1")
+endforeach()
+string(APPEND body "};\nconst int kCount = ${count};\n}  // namespace qv::graph::shaders\n")
+file(WRITE ${OUT} "${body}")
