@@ -1,0 +1,20 @@
+import type { JSX } from "solid-js";
+import { Logo } from "../ui/Logo";
+
+/** The narrow standalone frame of the sign-in pages. */
+export function AuthFrame(props: { children: JSX.Element }) {
+  return (
+    <div class="auth-page">
+      <main class="auth-card" id="main">
+        <header>
+          <Logo href={__PUBLIC_SITE__} external />
+        </header>
+        {props.children}
+      </main>
+      <footer class="auth-footer">
+        <a href="/terms">Terms</a>
+        <a href="/privacy">Privacy</a>
+      </footer>
+    </div>
+  );
+}

@@ -1,0 +1,215 @@
+import { query as routerQuery, revalidate as routerRevalidate } from "@solidjs/router";
+import { createEffect, createSignal, on, startTransition, type Accessor } from "solid-js";
+import { identityOf } from "./keys";
+import { LastGoodStore, withLastGood, type RefreshProblem } from "./lastGood";
+import type { Page } from "../records/pages";
+
+export { memoWithExpiry, busyTracker, singleBusy, exclusive, debounce } from "./helpers";
+export { collectAllPages } from "../records/pages";
+export { expandedListing } from "./expanded";
+export type { RefreshProblem };
+
+const lastGood = new LastGoodStore(300);
+const problemListeners = new Set<(p: RefreshProblem) => void>();
+
+/** Subscribes to failed refreshes that were covered by a last good value. */
+export function onRefreshProblem(listener: (p: RefreshProblem) => void): () => void {
+  problemListeners.add(listener);
+  return () => problemListeners.delete(listener);
+}
+
+/** Marks the matching entries stale and reloads every view that reads one; "*" or nothing: all. */
+export function revalidate(prefixes?: readonly string[]): Promise<void> {
+  if (!prefixes || prefixes.includes("*")) return routerRevalidate() as Promise<void>;
+  return routerRevalidate([...prefixes]) as Promise<void>;
+}
+
+/**
+ * A cached query under "<area>:<thing>", wrapped with the last-good fallback: a failed refresh
+ * of an entry that loaded before shows the old value and a notice instead of blanking the page.
+ */
+export function query<A extends unknown[], R>(fn: (...args: A) => Promise<R>, key: string) {
+  return routerQuery((...args: A) => {
+    const identity = identityOf(key, args);
+    return withLastGood(
+      lastGood,
+      identity,
+      () => fn(...args),
+      (problem) => problemListeners.forEach((l) => l(problem)),
+      () => void routerRevalidate(identity),
+    );
+  }, key);
+}
+
+export type Invalidation<A extends unknown[], R> =
+  readonly string[] | ((result: R, args: A) => readonly string[]);
+
+/** Resolves once the running transition (the reloads a change triggered) has settled. */
+export function settled(): Promise<void> {
+  return startTransition(() => {});
+}
+
+export interface Mutation<A extends unknown[], R> {
+  (...args: A): Promise<R>;
+  /** A variant that first writes optimistic values, dropped on failure or once reloads settle. */
+  optimistic(apply: (...args: A) => () => void): (...args: A) => Promise<R>;
+}
+
+/** A change of data that names the queries it makes stale. */
+export function mutation<A extends unknown[], R>(
+  fn: (...args: A) => Promise<R>,
+  invalidates: Invalidation<A, R>,
+): Mutation<A, R> {
+  const run = async (...args: A): Promise<R> => {
+    const result = await fn(...args);
+    const list = typeof invalidates === "function" ? invalidates(result, args) : invalidates;
+    await revalidate(list);
+    return result;
+  };
+  const m = run as Mutation<A, R>;
+  m.optimistic =
+    (apply) =>
+    async (...args: A) => {
+      let drop: () => void = () => {};
+      await startTransition(() => {
+        drop = apply(...args);
+      });
+      try {
+        const result = await run(...args);
+        await settled();
+        drop();
+        return result;
+      } catch (error) {
+        drop();
+        throw error;
+      }
+    };
+  return m;
+}
+
+/** Calls back with the result once the promise resolved and the view's reloads have settled. */
+export function whenSettled<T>(promise: Promise<T>, callback: (result: T) => void): void {
+  promise.then(
+    async (result) => {
+      await settled();
+      callback(result);
+    },
+    () => {},
+  );
+}
+
+/* Kept while deleting -------------------------------------------------------------------- */
+
+type DeletionEvent<A> = { phase: "start" | "fail" | "done"; args: A };
+
+export interface KeptDeletion<A extends unknown[], R> {
+  (...args: A): Promise<R>;
+  subscribe(listener: (e: DeletionEvent<A>) => void): () => void;
+}
+
+/** Wraps a deletion so that detail views learn when it starts and when it fails. */
+export function keptWhileDeleting<A extends unknown[], R>(
+  deletion: (...args: A) => Promise<R>,
+): KeptDeletion<A, R> {
+  const listeners = new Set<(e: DeletionEvent<A>) => void>();
+  const wrapped = (async (...args: A) => {
+    listeners.forEach((l) => l({ phase: "start", args }));
+    try {
+      const r = await deletion(...args);
+      listeners.forEach((l) => l({ phase: "done", args }));
+      return r;
+    } catch (error) {
+      listeners.forEach((l) => l({ phase: "fail", args }));
+      throw error;
+    }
+  }) as KeptDeletion<A, R>;
+  wrapped.subscribe = (l) => {
+    listeners.add(l);
+    return () => listeners.delete(l);
+  };
+  return wrapped;
+}
+
+/** A value source that keeps the last value while a matching deletion is under way. */
+export function useKeptWhileDeleting<T, A extends unknown[]>(
+  source: Accessor<T | undefined>,
+  deletion: KeptDeletion<A, unknown>,
+  matches: (...args: A) => boolean,
+): Accessor<T | undefined> {
+  const [deleting, setDeleting] = createSignal(false);
+  let last: T | undefined;
+  deletion.subscribe((e) => {
+    if (!matches(...e.args)) return;
+    if (e.phase === "start") setDeleting(true);
+    if (e.phase === "fail") setDeleting(false);
+  });
+  return () => {
+    const current = source();
+    if (current !== undefined) {
+      last = current;
+      return current;
+    }
+    return deleting() ? last : current;
+  };
+}
+
+/* Infinite lists ------------------------------------------------------------------------ */
+
+export type PagedLoader<Args, T> = (args: Args, cursor: string | undefined) => Promise<Page<T>>;
+
+/** The "show more" list: cursors of the loaded pages, restarting when the arguments change. */
+export function useInfiniteList<Args, T>(load: PagedLoader<Args, T>, args: Accessor<Args>) {
+  const [pages, setPages] = createSignal<Page<T>[]>([]);
+  const [pending, setPending] = createSignal(false);
+  const [error, setError] = createSignal<unknown>();
+  let generation = 0;
+  let ahead: { cursor: string; promise: Promise<Page<T>> } | undefined;
+
+  const fetchPage = (cursor: string | undefined) => {
+    if (cursor !== undefined && ahead?.cursor === cursor) return ahead.promise;
+    return load(args(), cursor);
+  };
+  const loadNext = async (first: boolean) => {
+    const gen = generation;
+    const cursor = first ? undefined : (pages().at(-1)?.nextCursor ?? undefined);
+    if (!first && cursor === undefined) return;
+    setPending(true);
+    try {
+      const page = await fetchPage(cursor);
+      if (gen !== generation) return;
+      setPages((p) => (first ? [page] : [...p, page]));
+      setError(undefined);
+    } catch (e) {
+      if (gen === generation) setError(e);
+    } finally {
+      if (gen === generation) setPending(false);
+    }
+  };
+  createEffect(
+    on(args, () => {
+      generation++;
+      ahead = undefined;
+      setPages([]);
+      void loadNext(true);
+    }),
+  );
+  return {
+    items: () => pages().flatMap((p) => p.items),
+    hasMore: () => {
+      const last = pages().at(-1);
+      return last !== undefined && last.nextCursor !== null;
+    },
+    pending,
+    error,
+    loadMore: () => (pending() ? Promise.resolve() : loadNext(false)),
+    prefetchMore: () => {
+      const cursor = pages().at(-1)?.nextCursor;
+      if (!cursor || ahead?.cursor === cursor) return;
+      const promise = load(args(), cursor);
+      promise.catch(() => {
+        if (ahead?.promise === promise) ahead = undefined;
+      });
+      ahead = { cursor, promise };
+    },
+  };
+}

@@ -1,0 +1,64 @@
+import { Route, type RoutePreloadFuncArgs } from "@solidjs/router";
+import { lazy } from "solid-js";
+import { authGuard, authGuest, setGuardTarget } from "../lib/core/auth/session";
+import { accountOverview } from "../account/data";
+import { canonicalise } from "./canonical";
+import AppLayout from "./(app)/layout";
+
+/**
+ * The route table. Routes under "(app)" render inside the application layout and need a
+ * signed-in account; the others stand alone. Areas add their routes here as they arrive.
+ */
+const patterns = [
+  "/",
+  "/account",
+  "/account/settings",
+  "/account/delete",
+  "/login",
+  "/iam/verify",
+  "/desktop/sign-in",
+  "/terms",
+  "/privacy",
+];
+
+export function canonicalPath(pathname: string): string {
+  return canonicalise(patterns, pathname);
+}
+
+function guarded({ location }: RoutePreloadFuncArgs) {
+  setGuardTarget(location.pathname + location.search);
+  void authGuard();
+}
+
+export const routes = (
+  <>
+    <Route path="/" component={AppLayout} preload={guarded}>
+      <Route path="/" component={lazy(() => import("./(app)/index"))} />
+      <Route
+        path="/account"
+        component={lazy(() => import("./(app)/account/index"))}
+        preload={() => void accountOverview()}
+      />
+      <Route path="/account/settings" component={lazy(() => import("./(app)/account/settings"))} />
+      <Route
+        path="/account/delete"
+        component={lazy(() => import("./(app)/account/delete"))}
+        preload={() => void accountOverview()}
+      />
+    </Route>
+    <Route
+      path="/login"
+      component={lazy(() => import("./login"))}
+      preload={() => void authGuest()}
+    />
+    <Route path="/iam/verify" component={lazy(() => import("./iam/verify"))} />
+    <Route
+      path="/desktop/sign-in"
+      component={lazy(() => import("./desktop/sign-in"))}
+      preload={guarded}
+    />
+    <Route path="/terms" component={lazy(() => import("./terms"))} />
+    <Route path="/privacy" component={lazy(() => import("./privacy"))} />
+    <Route path="*404" component={lazy(() => import("./[...404]"))} />
+  </>
+);

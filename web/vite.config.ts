@@ -1,0 +1,35 @@
+/// <reference types="vitest/config" />
+import { defineConfig } from "vite";
+import solid from "vite-plugin-solid";
+import { readFileSync } from "node:fs";
+
+const pkg = JSON.parse(readFileSync(new URL("./package.json", import.meta.url), "utf8"));
+
+export default defineConfig({
+  plugins: [solid()],
+  define: {
+    __APP_VERSION__: JSON.stringify(process.env.QV_VERSION ?? pkg.version),
+    // The service origin that the desktop host's page talks to; a browser tab uses its own origin.
+    __SERVICE_ORIGIN__: JSON.stringify(process.env.QV_SERVICE_ORIGIN ?? "http://localhost:8080"),
+    __PUBLIC_SITE__: JSON.stringify(process.env.QV_PUBLIC_SITE ?? "/login"),
+  },
+  build: {
+    outDir: "dist",
+    assetsDir: "assets",
+    target: "es2022",
+    sourcemap: false,
+    reportCompressedSize: false,
+    modulePreload: { polyfill: false },
+    rollupOptions: {
+      // Route folders such as "(app)" must not put brackets into asset URLs.
+      output: {
+        chunkFileNames: (chunk) =>
+          `assets/${chunk.name.replace(/[^\w-]+/g, "_").replace(/^_+|_+$/g, "") || "chunk"}-[hash].js`,
+      },
+    },
+  },
+  test: {
+    include: ["test/**/*.test.ts"],
+    environment: "node",
+  },
+});
