@@ -1,5 +1,6 @@
 #include "http/server.h"
 
+#include <array>
 #include <boost/asio.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/beast/core.hpp>
@@ -49,6 +50,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void read() {
     parser_.emplace();
     parser_->header_limit(32 * 1024);
+    // The parser checks Content-Length against its limit as soon as the
+    // header is complete, before the route is known; the route's own limit
+    // is applied in on_header instead.
+    parser_->body_limit(boost::none);
     stream_.expires_after(shared_->options.idle_timeout);
     bhttp::async_read_header(
         stream_, buffer_, *parser_,
@@ -72,7 +77,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void on_header(beast::error_code ec) {
     if (ec) return fail_read(ec);
     const auto& h = parser_->get();
-    parser_->body_limit(shared_->hooks.body_limit(h.method_string(), h.target()));
+    const auto limit = shared_->hooks.body_limit(h.method_string(), h.target());
+    if (const auto length = parser_->content_length(); length && *length > limit) {
+      return refuse(413);
+    }
+    parser_->body_limit(limit);  // chunked bodies are counted as they arrive
     keep_alive_ = h.keep_alive();
     version_ = h.version();
     bhttp::async_read(
@@ -136,9 +145,30 @@ class Connection : public std::enable_shared_from_this<Connection> {
     stream_.expires_after(shared_->options.idle_timeout);
     bhttp::async_write(stream_, *res,
                        [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
-                         if (ec || !self->keep_alive_) return self->close();
+                         if (ec) return self->close();
+                         if (!self->keep_alive_) return self->drain_and_close();
                          self->read();
                        });
+  }
+
+  // After refusing a request mid-body, read what the client is still sending
+  // (up to a cap) before closing, so that it sees the answer rather than a
+  // reset connection.
+  void drain_and_close() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    drained_ = 0;
+    drain();
+  }
+
+  void drain() {
+    stream_.expires_after(std::chrono::seconds(5));
+    stream_.async_read_some(asio::buffer(scratch_),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              self->drained_ += n;
+                              if (ec || self->drained_ > kDrainCap) return;
+                              self->drain();
+                            });
   }
 
   void close() {
@@ -153,6 +183,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::string client_;
   bool keep_alive_ = true;
   unsigned version_ = 11;
+  static constexpr std::size_t kDrainCap = 8 * 1024 * 1024;
+  std::array<char, 16 * 1024> scratch_{};
+  std::size_t drained_ = 0;
 };
 
 }  // namespace

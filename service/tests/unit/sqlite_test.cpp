@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "areas/account/account_store.h"
+#include "auth/pkce.h"
 #include "auth/sessions.h"
 #include "auth/sign_in.h"
 #include "db/database.h"
@@ -103,6 +104,25 @@ TEST_F(SqliteTest, MagicLinksWorkOnceAndOnlyInTheirBrowser) {
   } catch (const ApiError& e) {
     EXPECT_EQ(e.code(), "invalid_token");
   }
+}
+
+TEST_F(SqliteTest, ExpiredLinksAndCodesAreRefused) {
+  const auto [token, code] = db_->write_value([](db::Connection& c) {
+    const auto t = auth::create_magic_link(c, "ada@example.com", "UTC", 1, "browser-a");
+    const auto a = account::find_by_email(c, "ada@example.com");
+    const auto d = auth::create_desktop_code(c, a->id, auth::s256_challenge(std::string(43, 'v')));
+    c.run("UPDATE magic_links SET expires_at = '2000-01-01T00:00:00.000Z'");
+    c.run("UPDATE desktop_codes SET expires_at = '2000-01-01T00:00:00.000Z'");
+    return std::make_pair(t, d.code);
+  });
+  try {
+    db_->write([&](db::Connection& c) { auth::redeem_magic_link(c, token, "browser-a", true); });
+    FAIL();
+  } catch (const ApiError& e) {
+    EXPECT_EQ(e.code(), "invalid_token");
+  }
+  EXPECT_FALSE(db_->write_value(
+      [&](db::Connection& c) { return auth::redeem_desktop_code(c, code, std::string(43, 'v')); }));
 }
 
 TEST_F(SqliteTest, DesktopCodeIsConsumedEvenByAWrongVerifier) {

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs the API tests against real services on loopback: `run.sh sqlite` or
+# `run.sh postgres` (which starts a private PostgreSQL server from Debian's
+# package on a free port, with its own data folder, and stops it afterwards).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../../.." && pwd)"
+export QV_SERVICE_BIN="${QV_SERVICE_BIN:-${QV_BUILD:-$root/build}/bin/quorvantis-service}"
+[ -x "$QV_SERVICE_BIN" ] || { echo "no service binary at $QV_SERVICE_BIN; build first" >&2; exit 1; }
+storage="${1:-sqlite}"
+export QV_TEST_STORAGE="$storage"
+
+if [ "$storage" = postgres ]; then
+  pgbin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)"
+  [ -x "$pgbin/initdb" ] || { echo "PostgreSQL server binaries not found (package postgresql)" >&2; exit 1; }
+  pgdir="$(mktemp -d /tmp/qv-pg-XXXXXX)"
+  port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null || echo 55432)"
+  as_pg=()
+  if [ "$(id -u)" -eq 0 ]; then
+    # The server refuses to run as root: it runs as the postgres user.
+    id postgres >/dev/null 2>&1 || useradd --system --no-create-home postgres
+    chown postgres "$pgdir"
+    as_pg=(runuser -u postgres --)
+  fi
+  cleanup() {
+    "${as_pg[@]}" "$pgbin/pg_ctl" -D "$pgdir/data" -m immediate stop >/dev/null 2>&1 || true
+    rm -rf "$pgdir"
+  }
+  trap cleanup EXIT
+  "${as_pg[@]}" "$pgbin/initdb" -D "$pgdir/data" -U qv --auth=trust -E UTF8 >/dev/null
+  "${as_pg[@]}" "$pgbin/pg_ctl" -D "$pgdir/data" -l "$pgdir/server.log" -w \
+    -o "-c listen_addresses=127.0.0.1 -p $port -k $pgdir -c fsync=off -c max_connections=200" start >/dev/null
+  export QV_PG_ADMIN_URL="postgresql://qv@127.0.0.1:$port/postgres"
+fi
+
+cd "$here"
+node --test --test-concurrency=4 --test-reporter=spec ./*.test.mjs
