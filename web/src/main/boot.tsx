@@ -1,7 +1,8 @@
 import { render } from "solid-js/web";
 import { startTelemetry } from "../lib/core/telemetry";
 import { captureInstallPrompt } from "../lib/core/install";
-import { registerBackForwardCheck, sessionEndedTarget } from "../lib/core/auth/session";
+import { registerBackForwardCheck } from "../lib/core/auth/session";
+import { sessionEndedTarget } from "../lib/core/auth/safeLocalPath";
 import { setUnauthorizedHook } from "../lib/core/api/client";
 import { leavePage } from "../lib/core/auth/leavePage";
 import { isDesktop } from "../lib/core/runtime";

@@ -9,7 +9,7 @@ let bridge: Promise<DesktopBridge> | undefined;
 function loadBridge(): Promise<DesktopBridge> {
   if (!bridge) {
     bridge = new Promise((resolve, reject) => {
-      const marker = typeof window !== "undefined" ? window.__QUORVANTIS_DESKTOP__ : undefined;
+      const marker = typeof window !== "undefined" ? window.__QUORVANTIS_HOST__ : undefined;
       if (marker) resolve(marker);
       else reject(new Error("The desktop bridge is not available"));
     });
@@ -30,5 +30,12 @@ export async function listen(
   handler: (payload: unknown) => void,
 ): Promise<() => void> {
   const b = await loadBridge();
-  return b.listen(event, handler);
+  // The bridge hands listeners { event, payload }.
+  return b.listen(event, (message) =>
+    handler(
+      message !== null && typeof message === "object" && "payload" in message
+        ? message.payload
+        : message,
+    ),
+  );
 }

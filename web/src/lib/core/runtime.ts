@@ -5,17 +5,17 @@
  */
 export interface DesktopBridge {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
-  listen(event: string, handler: (payload: unknown) => void): Promise<() => void>;
+  listen(event: string, handler: (message: unknown) => void): Promise<() => void>;
 }
 
 declare global {
   interface Window {
-    __QUORVANTIS_DESKTOP__?: DesktopBridge;
+    __QUORVANTIS_HOST__?: DesktopBridge;
   }
 }
 
 export const isDesktop: boolean =
-  typeof window !== "undefined" && typeof window.__QUORVANTIS_DESKTOP__ === "object";
+  typeof window !== "undefined" && typeof window.__QUORVANTIS_HOST__ === "object";
 
 export const clientKind: "desktop" | "web" = isDesktop ? "desktop" : "web";
 

@@ -28,3 +28,15 @@ export function signInPath(path: string): string {
     return "/login";
   return `/login?next=${encodeURIComponent(path)}`;
 }
+
+/** Sends the whole page to the sign-in page when the service ends the session. */
+export function sessionEndedTarget(address: {
+  pathname: string;
+  search: string;
+  hash: string;
+}): string {
+  if (address.pathname.toLowerCase() === "/login")
+    return address.pathname + address.search + address.hash;
+  if (address.pathname === "/" && address.search === "" && address.hash === "") return "/login";
+  return `/login?next=${encodeURIComponent(address.pathname + address.search + address.hash)}`;
+}

@@ -109,15 +109,3 @@ export function registerBackForwardCheck(): void {
     if (restoredForOtherAccount()) void reloadPage();
   });
 }
-
-/** Sends the whole page to the sign-in page when the service ends the session. */
-export function sessionEndedTarget(address: {
-  pathname: string;
-  search: string;
-  hash: string;
-}): string {
-  if (address.pathname.toLowerCase() === "/login")
-    return address.pathname + address.search + address.hash;
-  if (address.pathname === "/" && address.search === "" && address.hash === "") return "/login";
-  return `/login?next=${encodeURIComponent(address.pathname + address.search + address.hash)}`;
-}

@@ -14,6 +14,7 @@ export interface SenderDeps {
   /** Sends one batch body; `hiding` says the page is being hidden or unloaded. */
   transport: (body: string, hiding: boolean) => Promise<unknown> | void;
   setTimer?: (fn: () => void, ms: number) => unknown;
+  clearTimer?: (handle: unknown) => void;
   now?: () => string;
 }
 
@@ -61,11 +62,16 @@ export function createSender(deps: SenderDeps) {
   const events: unknown[] = [];
   const telemetry: unknown[] = [];
   const setTimer = deps.setTimer ?? ((fn, ms) => setTimeout(fn, ms));
+  const clearTimer = deps.clearTimer ?? ((h) => clearTimeout(h as ReturnType<typeof setTimeout>));
   const now = deps.now ?? (() => new Date().toISOString());
   let timer: unknown;
+  let immediate = false;
 
+  /** Takes everything waiting out of the queues and sends it in as many batches as needed. */
   function flush(hiding = false): void {
+    if (timer !== undefined) clearTimer(timer);
     timer = undefined;
+    immediate = false;
     const batches = cutBatches(events.splice(0), telemetry.splice(0));
     for (const b of batches) {
       const body: Batch = { version: deps.version, sentAt: now(), ...b };
@@ -79,9 +85,16 @@ export function createSender(deps: SenderDeps) {
     }
   }
 
+  // A full queue sends at once, after the current burst of reports has been queued.
   function schedule(): void {
-    if (events.length + telemetry.length >= PER_LIST) flush();
-    else if (timer === undefined) timer = setTimer(() => flush(), 5000);
+    if (events.length + telemetry.length >= PER_LIST) {
+      if (!immediate) {
+        immediate = true;
+        queueMicrotask(() => {
+          if (immediate) flush();
+        });
+      }
+    } else if (timer === undefined) timer = setTimer(() => flush(), 5000);
   }
 
   return {
