@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     qv::http::ServerOptions server_options;
     server_options.host = settings.listen_host;
     server_options.port = settings.listen_port;
-    server_options.workers = settings.workers;
+    server_options.threads = settings.workers;
 
     // Requests may arrive between binding and the end of start-up: they are
     // refused as unavailable until the app is ready.

@@ -20,11 +20,9 @@ namespace {
 struct Shared {
   ServerOptions options;
   ServerHooks hooks;
-  asio::thread_pool workers;
   std::atomic<std::size_t> pending{0};
 
-  Shared(ServerOptions o, ServerHooks h)
-      : options(std::move(o)), hooks(std::move(h)), workers(options.workers) {}
+  Shared(ServerOptions o, ServerHooks h) : options(std::move(o)), hooks(std::move(h)) {}
 };
 
 std::string lower(std::string_view s) {
@@ -117,16 +115,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
       shared_->pending.fetch_sub(1);
       return write(shared_->hooks.refuse(503, request));
     }
-    asio::post(shared_->workers,
-               [self = shared_from_this(), request = std::move(request)]() mutable {
-                 Response response = self->shared_->hooks.handle(request);
-                 self->shared_->pending.fetch_sub(1);
-                 const bool head = request.method == "HEAD";
-                 asio::post(self->stream_.get_executor(),
-                            [self, response = std::move(response), head]() mutable {
-                              self->write(std::move(response), head);
-                            });
-               });
+    // The handler runs right here, on one of the threads that run the I/O
+    // context: handing it to a separate pool and back cost two thread
+    // wake-ups per request, which dominated the latency of small requests.
+    // A handler that blocks (on the database) holds only its own thread.
+    Response response = shared_->hooks.handle(request);
+    shared_->pending.fetch_sub(1);
+    write(std::move(response), request.method == "HEAD");
   }
 
   void write(Response response, bool head = false) {
@@ -218,7 +213,6 @@ Server::~Server() {
   for (auto& t : impl_->threads) {
     if (t.joinable()) t.join();
   }
-  impl_->shared->workers.join();
 }
 
 void Server::start() {
@@ -232,7 +226,7 @@ void Server::start() {
   acceptor.listen(asio::socket_base::max_listen_connections);
   impl_->signals.async_wait([this](beast::error_code, int) { stop(); });
   impl_->accept();
-  for (std::size_t i = 0; i < std::max<std::size_t>(1, o.io_threads); ++i) {
+  for (std::size_t i = 0; i < std::max<std::size_t>(1, o.threads); ++i) {
     impl_->threads.emplace_back([this] { impl_->ioc.run(); });
   }
 }

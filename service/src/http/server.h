@@ -1,7 +1,7 @@
 #pragma once
-// The HTTP/1.1 server: keep-alive connections on a few I/O threads, each
-// request handed to a worker pool (handlers block on the database), bodies
-// capped per request before they are read.
+// The HTTP/1.1 server: keep-alive connections served by a pool of threads
+// that all run one I/O context. Handlers run on those threads and may block
+// (on the database); bodies are capped per request before they are read.
 
 #include <atomic>
 #include <chrono>
@@ -16,9 +16,8 @@ namespace qv::http {
 struct ServerOptions {
   std::string host = "127.0.0.1";
   unsigned short port = 8080;  // 0 picks a free port
-  std::size_t io_threads = 2;
-  std::size_t workers = 8;
-  std::size_t max_pending = 1024;  // requests waiting for or in a worker; more answer 503
+  std::size_t threads = 8;
+  std::size_t max_pending = 1024;  // requests being handled at once; more answer 503
   std::chrono::seconds idle_timeout{75};
 };
 

@@ -14,7 +14,7 @@ if [ "$storage" = postgres ]; then
   pgbin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)"
   [ -x "$pgbin/initdb" ] || { echo "PostgreSQL server binaries not found (package postgresql)" >&2; exit 1; }
   pgdir="$(mktemp -d /tmp/qv-pg-XXXXXX)"
-  port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null || echo 55432)"
+  port="$(node -e 'const s=require("net").createServer();s.listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})')"
   as_pg=()
   if [ "$(id -u)" -eq 0 ]; then
     # The server refuses to run as root: it runs as the postgres user.
