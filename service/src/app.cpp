@@ -10,6 +10,7 @@
 
 #include "areas/account/routes.h"
 #include "areas/beacon/routes.h"
+#include "areas/notes/routes.h"
 #include "auth/routes.h"
 #include "auth/sessions.h"
 #include "core/crypto.h"
@@ -45,6 +46,7 @@ App::App(Services& services)
   auth::add_routes(api_, services_);
   account::add_routes(api_, services_);
   beacon::add_routes(api_, services_);
+  notes::add_routes(api_, services_);
 }
 
 std::size_t App::body_limit(std::string_view method, std::string_view target) const {

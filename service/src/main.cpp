@@ -1,6 +1,7 @@
 // The Quorvantis service: reads its settings, opens the database, wires the
 // areas and serves until it is told to stop.
 
+#include <boost/json.hpp>
 #include <curl/curl.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
@@ -105,7 +106,8 @@ int main(int argc, char** argv) {
     server.wait();
     mailer.drain();
   } catch (const std::exception& e) {
-    spdlog::critical(R"("msg":"cannot start","error":"{}")", e.what());
+    spdlog::critical(R"("msg":"cannot start","error":{})",
+                     boost::json::serialize(boost::json::value(e.what())));
     std::cerr << "quorvantis-service: " << e.what() << "\n";
     return 1;
   }
