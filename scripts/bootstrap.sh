@@ -7,6 +7,10 @@ mapfile -t files < <(all_deps_files)
 mapfile -t pkgs < <(packages_in "${files[@]}" | sort -u)
 need_apt "${pkgs[@]}"
 
+# Node.js may come from another package (one that bundles npm, which then
+# conflicts with Debian's npm): install each only when its command is missing.
+command -v node >/dev/null || need_apt nodejs
+command -v npm >/dev/null || need_apt npm
 node_major="$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)"
 [ "$node_major" -ge 18 ] || die "Node.js 18 or newer is needed (found: $(node --version 2>/dev/null || echo none))"
 
