@@ -31,9 +31,9 @@ class ApiContext {
   ApiContext(Request& request, const PathParams& params, std::string trace_id,
              std::optional<Principal> principal)
       : request(request),
-        params_(params),
         trace_id(std::move(trace_id)),
-        principal(std::move(principal)) {}
+        principal(std::move(principal)),
+        params_(params) {}
 
   Request& request;
   const std::string trace_id;
