@@ -145,6 +145,11 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
   return nullptr;
 }
 
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
+  logging::target(logging::kWindow)->info("the page {} did not load: {}", uri ? uri : "", error ? error->message : "");
+  return FALSE;
+}
+
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   static_cast<State*>(data)->host->quit();
   return TRUE;  // the quit sequence closes it
@@ -221,12 +226,14 @@ void WebViewWindow::open(Host& host) {
   g_object_unref(content);
   if (!s.webview) throw std::runtime_error("the webview could not be created");
   WebKitSettings* settings = webkit_web_view_get_settings(s.webview);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // window.open() reaches the new-window policy, which never opens a window.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(
       settings, g_getenv("QV_HOST_CONSOLE_TO_STDOUT") != nullptr);
   g_signal_connect(s.webview, "decide-policy", G_CALLBACK(on_decide_policy), &s);
   g_signal_connect(s.webview, "create", G_CALLBACK(on_create), &s);
+  g_signal_connect(s.webview, "load-failed", G_CALLBACK(on_load_failed), &s);
 
   s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(s.window), s.config.window.title.c_str());
