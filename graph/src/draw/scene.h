@@ -23,7 +23,7 @@ struct ViewUniform {
   float flat = 0, time = 0, focus = 0, lite = 0;
   float bob = 1, gradient = 1, highlights = 1, glow_all = 0;
   float animated = 1, grid_y = 0, grid_radius = 300, wipe_edge = 0;
-  float hovered = -1, node_count = 0, link_count = 0, pad0 = 0;
+  float hovered = -1, node_count = 0, link_count = 0, glow_offset = 0;
   Vec4 palette[5];  // accent, mid, ink, muted, surface
 };
 static_assert(sizeof(ViewUniform) == 112 + 80);
