@@ -17,7 +17,7 @@ struct WindowConfig {
 struct UpdateConfig {
   std::string manifest_address;
   std::string public_key;     // base64 of the minisign public key file
-  std::string extra_ca_file;  // test builds only: a PEM bundle to trust as well
+  std::string extra_ca_file;  // test builds only: a PEM bundle to trust instead of the system's
 };
 
 // The application record compiled into the program, read-only at run time.

@@ -29,7 +29,9 @@ namespace {
 
 using State = WebViewWindow::State;
 
-// Jobs posted to the event loop.
+// Jobs posted to the event loop. An idle source always runs from the loop
+// itself (g_main_context_invoke would run the job on the calling thread
+// while the loop is not running yet).
 gboolean run_job(gpointer data) {
   auto* job = static_cast<std::function<void()>*>(data);
   (*job)();
@@ -38,8 +40,7 @@ gboolean run_job(gpointer data) {
 }
 
 void post_job(std::function<void()> job) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_job,
-                             new std::function<void()>(std::move(job)), nullptr);
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new std::function<void()>(std::move(job)), nullptr);
 }
 
 // The app origin: every request is answered from the asset table.
@@ -273,9 +274,14 @@ void WebViewWindow::emit(const std::string& name, EventTarget target, const Json
                      Json(target == EventTarget::main_window ? "main" : "*").dump() + ", " +
                      Json(payload.dump()).dump() + ") : 0";
   State* s = state_.get();
-  post_job([s, call = std::move(call), done = std::move(done)]() mutable {
+  post_job([s, target, call = std::move(call), done = std::move(done)]() mutable {
     if (!s->webview) {
-      done("the window main does not exist");
+      // Every window of none is delivered; the window `main` is missing.
+      if (target == EventTarget::every_window) {
+        done(std::nullopt);
+      } else {
+        done("the window main does not exist");
+      }
       return;
     }
     auto* pending = new std::function<void(std::optional<std::string>)>(std::move(done));

@@ -15,8 +15,8 @@ struct FetchOptions {
   std::string_view accept;
   bool https_only = true;
   std::size_t max_bytes = 1 << 20;
-  // A PEM bundle trusted in addition to the system's (empty: none); only
-  // test builds set it.
+  // A PEM bundle trusted instead of the system's (empty: the system's);
+  // only test builds set it.
   std::string extra_ca_file;
 };
 
