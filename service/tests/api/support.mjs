@@ -62,6 +62,7 @@ export async function startService(extraArgs = []) {
   return {
     base,
     port,
+    args,
     origin: `http://localhost:${port}`,
     dataDir,
     output: () => output,

@@ -163,6 +163,12 @@ class PostgresDatabase final : public Database {
     }
   }
 
+  void drop_idle() {
+    std::lock_guard lock(mutex_);
+    opened_ -= idle_.size();
+    idle_.clear();
+  }
+
   void release(std::unique_ptr<PgConnection> conn) {
     std::lock_guard lock(mutex_);
     if (conn->broken()) {
@@ -175,8 +181,25 @@ class PostgresDatabase final : public Database {
 
   void transaction(const char* begin, const std::function<void(Connection&)>& work) {
     auto conn = acquire();
+    // A pooled connection may have been closed by the server while idle:
+    // when BEGIN fails on a broken connection nothing has run yet, so one
+    // fresh connection is tried before the request is given up.
     try {
       conn->run_script(begin);
+    } catch (const Unavailable&) {
+      const bool broken = conn->broken();
+      release(std::move(conn));
+      if (!broken) throw;
+      drop_idle();  // those were closed by the same restart, most likely
+      conn = acquire();
+      try {
+        conn->run_script(begin);
+      } catch (...) {
+        release(std::move(conn));
+        throw;
+      }
+    }
+    try {
       work(*conn);
       conn->run_script("COMMIT");
     } catch (...) {
