@@ -116,6 +116,20 @@ test("too many links for one address answer rate_limited", async () => {
   }
 });
 
+test("too many links from one client answer rate_limited, whatever the address", async () => {
+  const limited = await startService(["--sign-in-limit-per-client", "3"]);
+  try {
+    const c = new Client(limited);
+    for (let i = 0; i < 3; i++) assert.equal((await c.post("/api/iam/magic-link", { email: uniqueEmail() })).status, 204);
+    const refused = await c.post("/api/iam/magic-link", { email: uniqueEmail() });
+    assert.equal(refused.status, 429);
+    assert.equal(refused.json.code, "rate_limited");
+    assert.match(refused.json.detail, /Too many requests/);
+  } finally {
+    await limited.stop();
+  }
+});
+
 test("the desktop hand-off turns a one-time code into a bearer token", async () => {
   const browser = await signedInClient(service);
   const { verifier, challenge } = pkcePair();
