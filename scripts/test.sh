@@ -9,10 +9,12 @@ bash "$QV_ROOT/scripts/build.sh"
 passed=0
 failed=0
 failures=()
+# Every suite has a time limit, so a hung browser or window cannot stall
+# the whole run; a suite that hits it counts as failed.
 suite() {
-  local name="$1"; shift
+  local name="$1" minutes="$2"; shift 2
   say "suite: $name"
-  if "$@"; then
+  if timeout --kill-after=30s "${minutes}m" "$@"; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
@@ -20,12 +22,12 @@ suite() {
   fi
 }
 
-suite "native unit tests" ctest --test-dir "$QV_BUILD" --output-on-failure -j "$QV_JOBS"
-suite "service API on SQLite" bash "$QV_ROOT/service/tests/api/run.sh" sqlite
-suite "service API on PostgreSQL" bash "$QV_ROOT/service/tests/api/run.sh" postgres
+suite "native unit tests" 15 ctest --test-dir "$QV_BUILD" --output-on-failure -j "$QV_JOBS"
+suite "service API on SQLite" 10 bash "$QV_ROOT/service/tests/api/run.sh" sqlite
+suite "service API on PostgreSQL" 10 bash "$QV_ROOT/service/tests/api/run.sh" postgres
 for component in web graph host; do
   script="$QV_ROOT/$component/scripts/test.sh"
-  [ -f "$script" ] && suite "$component" bash "$script"
+  [ -f "$script" ] && suite "$component" 25 bash "$script"
 done
 
 if [ "$failed" -gt 0 ]; then
