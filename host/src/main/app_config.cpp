@@ -26,6 +26,7 @@ AppConfig build_config() {
   c.object_store_origin = setting("QV_TEST_OBJECT_STORE_ORIGIN", QV_HOST_OBJECT_STORE_ORIGIN);
   c.dev_server = QV_HOST_DEV_SERVER;
   c.device_name = "Quorvantis for Linux";
+  c.script_hashes = QV_HOST_SCRIPT_HASHES;
   UpdateConfig updates{setting("QV_TEST_UPDATE_MANIFEST", QV_HOST_UPDATE_MANIFEST),
                        setting("QV_TEST_UPDATE_PUBLIC_KEY", QV_HOST_UPDATE_PUBLIC_KEY),
                        setting("QV_TEST_UPDATE_CA_FILE", "")};
@@ -56,7 +57,8 @@ std::string content_security_policy(const AppConfig& c) {
          "form-action 'self'; "
          "img-src 'self' data: blob: https:; "
          "object-src 'none'; "
-         "script-src 'self' 'wasm-unsafe-eval'; "
+         "script-src 'self' 'wasm-unsafe-eval'" +
+         (c.script_hashes.empty() ? std::string() : " " + c.script_hashes) + "; "
          "style-src 'self' 'unsafe-inline'; "
          "worker-src 'self'";
 }

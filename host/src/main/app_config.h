@@ -32,6 +32,7 @@ struct AppConfig {
   std::string object_store_origin;  // upload addresses; "https://*.domain" allowed
   std::string dev_server;       // empty unless a development build
   std::string device_name;      // sent with the sign-in payload
+  std::string script_hashes;    // CSP sources of the page's own inline scripts
   WindowConfig window;
   std::optional<UpdateConfig> updates;  // nothing when no manifest address is set
 

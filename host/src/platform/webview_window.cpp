@@ -247,9 +247,11 @@ void WebViewWindow::open(Host& host) {
   g_signal_connect(s.window, "delete-event", G_CALLBACK(on_delete), &s);
   gtk_container_add(GTK_CONTAINER(s.window), GTK_WIDGET(s.webview));
 
-  std::string start = s.config.dev_server.empty()
-                          ? s.config.app_origin() + "/" + s.config.window.start_page
-                          : s.config.dev_server;
+  // The start page "index.html" is the table's answer for "/", so the page's
+  // router starts at its root route.
+  std::string page = s.config.window.start_page == "index.html" ? "" : s.config.window.start_page;
+  std::string start =
+      s.config.dev_server.empty() ? s.config.app_origin() + "/" + page : s.config.dev_server;
   webkit_web_view_load_uri(s.webview, start.c_str());
   gtk_widget_show_all(s.window);
 }

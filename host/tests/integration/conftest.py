@@ -9,7 +9,7 @@ BUILD = Path(os.environ.get("QV_BUILD", Path(__file__).resolve().parents[3] / "b
 HOST_BUILD = Path(os.environ.get("QV_HOST_BUILD", BUILD))
 PROGRAM = HOST_BUILD / "bin" / "quorvantis"
 TEST_PROGRAM = HOST_BUILD / "host" / "quorvantis-testhost"
-SERVICE = BUILD / "bin" / "quorvantis-service"
+SERVICE = Path(os.environ.get("QV_SERVICE", BUILD / "bin" / "quorvantis-service"))
 
 
 @pytest.fixture
