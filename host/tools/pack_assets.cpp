@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> paths;
   for (const auto& entry : fs::recursive_directory_iterator(input)) {
-    if (entry.is_regular_file()) paths.push_back(fs::relative(entry.path(), input).generic_string());
+    if (entry.is_regular_file())
+      paths.push_back(fs::relative(entry.path(), input).generic_string());
   }
   std::sort(paths.begin(), paths.end());
 
@@ -75,8 +76,8 @@ int main(int argc, char** argv) {
   for (const auto& path : paths) {
     std::string packed = compress(read_file(input / path));
     blob.write(packed.data(), static_cast<std::streamsize>(packed.size()));
-    table << "    {" << c_string(path) << ", " << symbol << " + " << offset << ", "
-          << packed.size() << "},\n";
+    table << "    {" << c_string(path) << ", " << symbol << " + " << offset << ", " << packed.size()
+          << "},\n";
     offset += packed.size();
   }
   blob.close();
@@ -98,8 +99,8 @@ int main(int argc, char** argv) {
       << "};\n"
       << "}  // namespace\n\n"
       << "const AssetTable& embedded_assets() {\n"
-      << "  static const AssetTable table(std::span<const AssetEntry>(kEntries, "
-      << paths.size() << "));\n"
+      << "  static const AssetTable table(std::span<const AssetEntry>(kEntries, " << paths.size()
+      << "));\n"
       << "  return table;\n"
       << "}\n\n"
       << "}  // namespace qv::assets\n";

@@ -51,14 +51,17 @@ std::string content_security_policy(const AppConfig& c) {
   }
   if (!c.dev_server.empty()) connect += " " + c.dev_server;
   return "base-uri 'self'; "
-         "connect-src " + connect + "; "
+         "connect-src " +
+         connect +
+         "; "
          "default-src 'self'; "
          "font-src 'self' data:; "
          "form-action 'self'; "
          "img-src 'self' data: blob: https:; "
          "object-src 'none'; "
          "script-src 'self' 'wasm-unsafe-eval'" +
-         (c.script_hashes.empty() ? std::string() : " " + c.script_hashes) + "; "
+         (c.script_hashes.empty() ? std::string() : " " + c.script_hashes) +
+         "; "
          "style-src 'self' 'unsafe-inline'; "
          "worker-src 'self'";
 }

@@ -10,7 +10,7 @@ struct WindowConfig {
   std::string label = "main";
   std::string start_page = "index.html";
   std::string title = "Quorvantis";
-  int width = 1280, height = 840;           // inner size, logical pixels
+  int width = 1280, height = 840;         // inner size, logical pixels
   int min_width = 380, min_height = 480;  // minimum inner size
 };
 
@@ -24,15 +24,15 @@ struct UpdateConfig {
 struct AppConfig {
   std::string product_name = "Quorvantis";
   std::string version;
-  std::string identifier;       // reverse-domain name: credential service, data dirs, lock
-  std::string app_scheme;       // the page's custom scheme ("quorvantis-app")
-  std::string app_host;         // "localhost"
-  std::string link_scheme;      // "quorvantis"
-  std::string service_origin;   // where the page's API lives
+  std::string identifier;           // reverse-domain name: credential service, data dirs, lock
+  std::string app_scheme;           // the page's custom scheme ("quorvantis-app")
+  std::string app_host;             // "localhost"
+  std::string link_scheme;          // "quorvantis"
+  std::string service_origin;       // where the page's API lives
   std::string object_store_origin;  // upload addresses; "https://*.domain" allowed
-  std::string dev_server;       // empty unless a development build
-  std::string device_name;      // sent with the sign-in payload
-  std::string script_hashes;    // CSP sources of the page's own inline scripts
+  std::string dev_server;           // empty unless a development build
+  std::string device_name;          // sent with the sign-in payload
+  std::string script_hashes;        // CSP sources of the page's own inline scripts
   WindowConfig window;
   std::optional<UpdateConfig> updates;  // nothing when no manifest address is set
 

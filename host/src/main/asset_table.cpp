@@ -12,7 +12,8 @@ using namespace std::string_view_literals;
 namespace {
 
 std::string_view strip_request_path(std::string_view path) {
-  if (auto cut = path.find_first_of("?#"); cut != std::string_view::npos) path = path.substr(0, cut);
+  if (auto cut = path.find_first_of("?#"); cut != std::string_view::npos)
+    path = path.substr(0, cut);
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
   return path;
 }
@@ -53,30 +54,18 @@ struct Extension {
 };
 
 constexpr std::array<Extension, 24> kExtensions{{
-    {"html", "text/html"},
-    {"htm", "text/html"},
-    {"js", "text/javascript"},
-    {"mjs", "text/javascript"},
-    {"css", "text/css"},
-    {"json", "application/json"},
-    {"map", "application/json"},
-    {"webmanifest", "application/manifest+json"},
-    {"svg", "image/svg+xml"},
-    {"wasm", "application/wasm"},
-    {"png", "image/png"},
-    {"jpg", "image/jpeg"},
-    {"jpeg", "image/jpeg"},
-    {"gif", "image/gif"},
-    {"webp", "image/webp"},
-    {"avif", "image/avif"},
-    {"ico", "image/x-icon"},
-    {"woff", "font/woff"},
-    {"woff2", "font/woff2"},
-    {"ttf", "font/ttf"},
-    {"otf", "font/otf"},
-    {"txt", "text/plain"},
-    {"mp3", "audio/mpeg"},
-    {"wav", "audio/wav"},
+    {"html", "text/html"},       {"htm", "text/html"},
+    {"js", "text/javascript"},   {"mjs", "text/javascript"},
+    {"css", "text/css"},         {"json", "application/json"},
+    {"map", "application/json"}, {"webmanifest", "application/manifest+json"},
+    {"svg", "image/svg+xml"},    {"wasm", "application/wasm"},
+    {"png", "image/png"},        {"jpg", "image/jpeg"},
+    {"jpeg", "image/jpeg"},      {"gif", "image/gif"},
+    {"webp", "image/webp"},      {"avif", "image/avif"},
+    {"ico", "image/x-icon"},     {"woff", "font/woff"},
+    {"woff2", "font/woff2"},     {"ttf", "font/ttf"},
+    {"otf", "font/otf"},         {"txt", "text/plain"},
+    {"mp3", "audio/mpeg"},       {"wav", "audio/wav"},
 }};
 
 }  // namespace

@@ -18,7 +18,7 @@ struct AssetEntry {
 
 // An answer to a request of the app origin.
 struct ServedAsset {
-  std::string path;  // the entry that answered
+  std::string path;   // the entry that answered
   std::string bytes;  // decompressed
   std::string_view content_type;
   bool is_html;

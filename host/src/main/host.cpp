@@ -17,8 +17,8 @@ struct Refusal {
 
 const Json& argument(const Json& args, std::string_view command, const char* name) {
   if (!args.is_object() || !args.contains(name)) {
-    throw Refusal{"invalid args `" + std::string(name) + "` for command `" +
-                  std::string(command) + "`: missing required key " + name};
+    throw Refusal{"invalid args `" + std::string(name) + "` for command `" + std::string(command) +
+                  "`: missing required key " + name};
   }
   return args.at(name);
 }
@@ -26,9 +26,8 @@ const Json& argument(const Json& args, std::string_view command, const char* nam
 std::string string_argument(const Json& args, std::string_view command, const char* name) {
   const Json& value = argument(args, command, name);
   if (!value.is_string()) {
-    throw Refusal{"invalid args `" + std::string(name) + "` for command `" +
-                  std::string(command) + "`: invalid type: " + value.type_name() +
-                  ", expected a string"};
+    throw Refusal{"invalid args `" + std::string(name) + "` for command `" + std::string(command) +
+                  "`: invalid type: " + value.type_name() + ", expected a string"};
   }
   return value.get<std::string>();
 }
@@ -47,7 +46,8 @@ std::string error_text(const std::exception& e) { return e.what(); }
 
 }  // namespace
 
-Host::Host(Parts parts) : parts_(parts), origins_(parts.config.app_origin(), parts.config.dev_server) {}
+Host::Host(Parts parts)
+    : parts_(parts), origins_(parts.config.app_origin(), parts.config.dev_server) {}
 
 void Host::run_async(CommandReply reply, std::function<CommandOutcome()> job) {
   parts_.workers.post([reply = std::move(reply), job = std::move(job)] { reply(job()); });
@@ -154,9 +154,12 @@ void Host::handle_links(const std::vector<std::string>& arguments) {
     Json body = {{"code", payload->code},
                  {"codeVerifier", payload->code_verifier},
                  {"deviceName", payload->device_name}};
-    parts_.shell.emit("sign-in", EventTarget::main_window, body, [](std::optional<std::string> error) {
-      if (error) logging::target(logging::kAuth)->warn("couldn't hand the sign-in to the page: {}", *error);
-    });
+    parts_.shell.emit("sign-in", EventTarget::main_window, body,
+                      [](std::optional<std::string> error) {
+                        if (error)
+                          logging::target(logging::kAuth)
+                              ->warn("couldn't hand the sign-in to the page: {}", *error);
+                      });
   }
 }
 
@@ -167,7 +170,8 @@ void Host::on_second_instance(const std::vector<std::string>& arguments) {
 
 void Host::quit() {
   parts_.shell.hide_main_window();
-  parts_.shell.emit("quitting", EventTarget::main_window, nullptr, [](std::optional<std::string>) {});
+  parts_.shell.emit("quitting", EventTarget::main_window, nullptr,
+                    [](std::optional<std::string>) {});
   parts_.workers.post([this] {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     parts_.shell.post([this] { parts_.shell.exit(0); });

@@ -6,13 +6,13 @@
 // then the setup: update task and window `main`. Then the event loop runs
 // until the quit sequence or the update installer ends it.
 
+#include <spdlog/spdlog.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <future>
 #include <iostream>
-#include <spdlog/spdlog.h>
 
 #include "main/app_config.h"
 #include "main/asset_table.h"
@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
   auto claim = guard.claim({working_directory(), arguments}, handover_error);
   if (claim != platform::SingleInstanceGuard::Claim::first) {
     if (claim == platform::SingleInstanceGuard::Claim::handover_failed) {
-      logging::target(logging::kHost)->warn("couldn't hand the launch to the running instance: {}",
-                                            handover_error);
+      logging::target(logging::kHost)
+          ->warn("couldn't hand the launch to the running instance: {}", handover_error);
     }
     return 0;
   }
@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   platform::DetachedInstaller installer;
   ThreadPool workers(4);
   ThreadPool blocking(2);
-  bool automation = std::find(arguments.begin(), arguments.end(), "--automation") != arguments.end();
+  bool automation =
+      std::find(arguments.begin(), arguments.end(), "--automation") != arguments.end();
   platform::WebViewWindow window(config, assets::embedded_assets(), {automation});
   Host host({config, window, credentials, opener, installer, workers, blocking});
 
@@ -69,10 +70,10 @@ int main(int argc, char** argv) {
       host.on_second_instance(handover.arguments);
     });
     if (config.updates) {
-      updater = std::make_unique<updates::Updater>(updates::UpdateSettings{
-          config.updates->manifest_address,
-          updates::parse_public_key_setting(config.updates->public_key), config.version,
-          config.updates->extra_ca_file});
+      updater = std::make_unique<updates::Updater>(
+          updates::UpdateSettings{config.updates->manifest_address,
+                                  updates::parse_public_key_setting(config.updates->public_key),
+                                  config.version, config.updates->extra_ca_file});
       update_task = std::make_unique<updates::UpdateTask>(*updater, host.ready(), [&host] {
         auto sent = std::make_shared<std::promise<std::optional<std::string>>>();
         auto result = sent->get_future();

@@ -66,7 +66,8 @@ std::string SingleInstanceGuard::encode(const Handover& handover) {
   return nlohmann::json{{"cwd", handover.working_directory}, {"args", handover.arguments}}.dump();
 }
 
-std::optional<SingleInstanceGuard::Handover> SingleInstanceGuard::decode(const std::string& message) {
+std::optional<SingleInstanceGuard::Handover> SingleInstanceGuard::decode(
+    const std::string& message) {
   auto json = nlohmann::json::parse(message, nullptr, false);
   if (!json.is_object() || !json.contains("cwd") || !json["cwd"].is_string() ||
       !json.contains("args") || !json["args"].is_array()) {
@@ -167,7 +168,8 @@ struct SingleInstanceGuard::Listener {
 
   static gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*,
                               gpointer data) {
-    auto* c = new Connection{static_cast<Listener*>(data), G_SOCKET_CONNECTION(g_object_ref(connection)), {}, {}};
+    auto* c = new Connection{
+        static_cast<Listener*>(data), G_SOCKET_CONNECTION(g_object_ref(connection)), {}, {}};
     read_more(c);
     return TRUE;
   }

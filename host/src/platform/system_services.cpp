@@ -44,7 +44,8 @@ std::string installer_file_name(const std::string& url) {
 }
 
 bool ends_with(const std::string& s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return s.size() >= suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace
@@ -86,7 +87,8 @@ void DetachedInstaller::start(const updates::DownloadedUpdate& update) {
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) throw std::runtime_error("could not start the installer: " + std::string(strerror(rc)));
+  if (rc != 0)
+    throw std::runtime_error("could not start the installer: " + std::string(strerror(rc)));
 }
 
 namespace {

@@ -46,7 +46,8 @@ void post_job(std::function<void()> job) {
 // The app origin: every request is answered from the asset table.
 void serve_app_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* state = static_cast<State*>(data);
-  g_autoptr(GUri) uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
+  g_autoptr(GUri) uri =
+      g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
   const char* host = uri ? g_uri_get_host(uri) : nullptr;
   auto served = (host && state->config.app_host == host)
                     ? state->assets.serve(webkit_uri_scheme_request_get_path(request))
@@ -58,12 +59,12 @@ void serve_app_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   gsize size = served->bytes.size();
   auto* bytes = new std::string(std::move(served->bytes));
-  GBytes* body = g_bytes_new_with_free_func(bytes->data(), size,
-                                            [](gpointer p) { delete static_cast<std::string*>(p); },
-                                            bytes);
+  GBytes* body = g_bytes_new_with_free_func(
+      bytes->data(), size, [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
   g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(body);
   g_bytes_unref(body);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   std::string type(served->content_type);
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
@@ -123,8 +124,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;
   }
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::string address = uri ? uri : "";
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -147,7 +148,8 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
 }
 
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
-  logging::target(logging::kWindow)->info("the page {} did not load: {}", uri ? uri : "", error ? error->message : "");
+  logging::target(logging::kWindow)
+      ->info("the page {} did not load: {}", uri ? uri : "", error ? error->message : "");
   return FALSE;
 }
 
@@ -183,14 +185,16 @@ WebViewWindow::~WebViewWindow() {
 void WebViewWindow::open(Host& host) {
   State& s = *state_;
   s.host = &host;
-  if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("no display to open the window on");
+  if (!gtk_init_check(nullptr, nullptr))
+    throw std::runtime_error("no display to open the window on");
 
   // Page storage survives restarts in the per-user data directory.
   auto data_dir = data_directory(s.config.identifier);
   auto cache_dir = cache_directory(s.config.identifier);
   if (!data_dir.empty() && !cache_dir.empty()) {
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+    WebKitWebsiteDataManager* data =
+        webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                        "base-cache-directory", cache_dir.c_str(), nullptr);
     s.context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
   } else {
@@ -210,9 +214,9 @@ void WebViewWindow::open(Host& host) {
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* script = webkit_user_script_new(
-      kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   g_signal_connect(content, "script-message-with-reply-received::quorvantis",
@@ -220,10 +224,9 @@ void WebViewWindow::open(Host& host) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "quorvantis",
                                                                          nullptr);
 
-  s.webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", s.context,
-                                           "user-content-manager", content,
-                                           "is-controlled-by-automation", s.options.automation,
-                                           nullptr));
+  s.webview = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", s.context, "user-content-manager", content,
+                   "is-controlled-by-automation", s.options.automation, nullptr));
   g_object_unref(content);
   if (!s.webview) throw std::runtime_error("the webview could not be created");
   WebKitSettings* settings = webkit_web_view_get_settings(s.webview);

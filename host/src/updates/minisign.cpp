@@ -26,7 +26,8 @@ std::vector<std::uint8_t> from_base64(std::string_view text, std::string_view wh
 }
 
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' '))
+    s.remove_suffix(1);
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   return s;
 }
@@ -64,7 +65,8 @@ PublicKey parse_public_key_file(std::string_view text) {
 
 PublicKey parse_public_key_setting(std::string_view setting) {
   auto file = from_base64(trim(setting), "the update public key setting");
-  return parse_public_key_file(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  return parse_public_key_file(
+      std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
 }
 
 std::string verify_signature(std::span<const std::uint8_t> data, std::string_view signature_file,
@@ -76,7 +78,8 @@ std::string verify_signature(std::span<const std::uint8_t> data, std::string_vie
     throw std::runtime_error("the signature is not a minisign signature");
   }
   auto signature = from_base64(lines[0], "the signature");
-  if (signature.size() != 74 || signature[0] != 'E' || (signature[1] != 'd' && signature[1] != 'D')) {
+  if (signature.size() != 74 || signature[0] != 'E' ||
+      (signature[1] != 'd' && signature[1] != 'D')) {
     throw std::runtime_error("the signature uses an unknown algorithm");
   }
   if (!std::equal(key.key_id.begin(), key.key_id.end(), signature.begin() + 2)) {

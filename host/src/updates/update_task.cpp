@@ -23,7 +23,9 @@ UpdateTask::~UpdateTask() {
   if (thread_.joinable()) thread_.join();
 }
 
-void UpdateTask::start() { thread_ = std::thread([this] { run(); }); }
+void UpdateTask::start() {
+  thread_ = std::thread([this] { run(); });
+}
 
 bool UpdateTask::wait_interval() {
   std::unique_lock lock(mutex_);

@@ -1,9 +1,8 @@
 #include "updates/updater.h"
 
-#include "platform/log.h"
-
 #include <stdexcept>
 
+#include "platform/log.h"
 #include "updates/https_fetch.h"
 
 namespace qv::updates {
@@ -13,7 +12,8 @@ namespace {
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
 bool is_https(std::string_view address) {
-  return address.size() > 8 && (address.substr(0, 8) == "https://" || address.substr(0, 8) == "HTTPS://");
+  return address.size() > 8 &&
+         (address.substr(0, 8) == "https://" || address.substr(0, 8) == "HTTPS://");
 }
 
 }  // namespace
@@ -53,8 +53,8 @@ DownloadedUpdate Updater::download(const Release& release) const {
     throw std::runtime_error("Download request failed with status: " +
                              std::to_string(response.status));
   }
-  auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(response.body.data()),
-                         response.body.size());
+  auto bytes =
+      std::span(reinterpret_cast<const std::uint8_t*>(response.body.data()), response.body.size());
   verify_release(bytes, release.platform.signature, settings_.public_key, release.version_text);
   return DownloadedUpdate{release, std::move(response.body)};
 }

@@ -9,9 +9,10 @@ import time
 from urllib.parse import parse_qs, urlparse
 
 import pytest
+from pathlib import Path
 
 from conftest import TEST_PROGRAM
-from harness import wait_for
+from harness import IDENTIFIER, wait_for
 from servers import Recorder
 
 
@@ -43,16 +44,24 @@ def test_token_is_kept_in_the_secret_service_across_a_restart(desktop, launch):
     token = "T" * 256
     assert host.invoke("keep_session_token", {"token": token}) == ("ok", None)
     assert desktop.secret() == token
+    host.script("localStorage.setItem('quorvantis:probe', 'kept')")
     assert host.quit() == 0
 
     again = launch()
     assert again.invoke("session_token") == ("ok", token)
+    # The page's own storage lives in the per-user data directory too.
+    assert again.script("return localStorage.getItem('quorvantis:probe')") == "kept"
+    assert (Path(desktop.env["XDG_DATA_HOME"]) / IDENTIFIER).is_dir()
     assert again.invoke("keep_session_token", {"token": "abc.def"}) == ("error", "not a session token")
     assert again.invoke("session_token") == ("ok", token)
     assert again.invoke("forget_session_token") == ("ok", None)
     assert again.invoke("session_token") == ("ok", None)
     assert desktop.secret() is None
     assert again.quit() == 0
+
+
+def wrong_of(state):
+    return state[:-1] + ("A" if state[-1] != "A" else "B")
 
 
 def challenge_of(verifier):
@@ -72,9 +81,17 @@ def test_second_launch_hands_its_link_to_the_first_and_ends(desktop, launch):
         return subprocess.run([str(TEST_PROGRAM), *args], env=desktop.env, timeout=30,
                               capture_output=True).returncode
 
-    wrong = state[:-1] + ("A" if state[-1] != "A" else "B")
-    assert second_launch(f"quorvantis://auth?code=first&state={wrong}") == 0
-    assert second_launch(f"quorvantis://auth/x?code=second%2Dcode&state={state}") == 0
+    # A link opened through the user's scheme registration starts the
+    # program, which hands it over like any second launch.
+    script = Path(__file__).resolve().parents[2] / "scripts" / "install-desktop-entry.sh"
+    subprocess.run(["bash", str(script), str(TEST_PROGRAM), IDENTIFIER, "quorvantis"],
+                   env=desktop.env, check=True, capture_output=True)
+    entry = Path(desktop.env["XDG_DATA_HOME"]) / "applications" / f"{IDENTIFIER}.desktop"
+    assert "MimeType=x-scheme-handler/quorvantis;" in entry.read_text()
+
+    assert second_launch(f"quorvantis://auth?code=first&state={wrong_of(state)}") == 0
+    link = f"quorvantis://auth/x?code=second%2Dcode&state={state}"
+    assert subprocess.run(["gio", "open", link], env=desktop.env, timeout=30).returncode == 0
     event = wait_for(lambda: host.events("sign-in"), what="the sign-in event")
     assert len(event) == 1
     payload = event[0]["payload"]

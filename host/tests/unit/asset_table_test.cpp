@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "main/asset_table.h"
+
+#include <gtest/gtest.h>
 
 namespace qv::assets {
 namespace {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "updates/manifest.h"
+
+#include <gtest/gtest.h>
 
 namespace qv::updates {
 namespace {
@@ -33,18 +33,19 @@ TEST(Manifest, PlatformKeyChoice) {
 }
 
 TEST(Manifest, InvalidManifestsFailTheCheck) {
-  for (const char* body : {
-           "",
-           "not json",
-           "[]",
-           R"({"platforms":{"linux-x86_64":{"url":"https://u","signature":"s"}}})",
-           R"({"version":2,"url":"https://u","signature":"s"})",
-           R"({"version":"latest","url":"https://u","signature":"s"})",
-           R"({"version":"0.2.8","platforms":{"windows-x86_64":{"url":"https://u","signature":"s"}}})",
-           R"({"version":"0.2.8","platforms":{"linux-x86_64":{"url":"https://u"}}})",
-           R"({"version":"0.2.8","platforms":{"linux-x86_64":"https://u"}})",
-           R"({"version":"0.2.8","platforms":[]})",
-       }) {
+  for (
+      const char* body : {
+          "",
+          "not json",
+          "[]",
+          R"({"platforms":{"linux-x86_64":{"url":"https://u","signature":"s"}}})",
+          R"({"version":2,"url":"https://u","signature":"s"})",
+          R"({"version":"latest","url":"https://u","signature":"s"})",
+          R"({"version":"0.2.8","platforms":{"windows-x86_64":{"url":"https://u","signature":"s"}}})",
+          R"({"version":"0.2.8","platforms":{"linux-x86_64":{"url":"https://u"}}})",
+          R"({"version":"0.2.8","platforms":{"linux-x86_64":"https://u"}})",
+          R"({"version":"0.2.8","platforms":[]})",
+      }) {
     EXPECT_THROW(parse_manifest(body), std::runtime_error) << body;
   }
 }

@@ -1,3 +1,5 @@
+#include "updates/minisign.h"
+
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -5,8 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "updates/minisign.h"
 
 namespace qv::updates {
 namespace {
@@ -53,7 +53,8 @@ class Minisign : public ::testing::Test {
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
   // Signs installer.sh and answers the manifest's `signature` (base64 of the file).
-  static std::string sign(const char* key, const std::string& trusted_comment, bool legacy = false) {
+  static std::string sign(const char* key, const std::string& trusted_comment,
+                          bool legacy = false) {
     fs::path sig = dir_ / "installer.sh.minisig";
     fs::remove(sig);
     std::string cmd = std::string(QV_MINISIGN) + " -S" + (legacy ? " -l" : "") + " -s " +
@@ -91,11 +92,12 @@ TEST_F(Minisign, Verification) {
   } cases[] = {
       {"good, pre-hashed", installer, sign("release", "version:0.2.8"), "release", true},
       {"good, plain", installer, sign("release", "version:0.2.8", true), "release", true},
-      {"good, among other fields", installer, sign("release", "timestamp:1766052000\tversion:0.2.8"),
-       "release", true},
+      {"good, among other fields", installer,
+       sign("release", "timestamp:1766052000\tversion:0.2.8"), "release", true},
       {"tampered bytes", tampered, sign("release", "version:0.2.8"), "release", false},
       {"tampered bytes, plain", tampered, sign("release", "version:0.2.8", true), "release", false},
-      {"another version's signature", installer, sign("release", "version:0.2.9"), "release", false},
+      {"another version's signature", installer, sign("release", "version:0.2.9"), "release",
+       false},
       {"a version prefix is not the version", installer, sign("release", "version:0.2.80"),
        "release", false},
       {"missing version", installer, sign("release", "timestamp:1766052000 file:installer.sh"),

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "window/navigation_policy.h"
+
+#include <gtest/gtest.h>
 
 namespace qv::window {
 namespace {
@@ -35,7 +35,8 @@ TEST(NavigationPolicy, DecisionsPerAddress) {
       {kDevelopment, "http://localhost:5174/", D::open_externally},
       {kDevelopment, "https://localhost:5173/", D::open_externally},
   };
-  for (const auto& c : cases) EXPECT_EQ(decide_navigation(c.origins, c.address), c.expected) << c.address;
+  for (const auto& c : cases)
+    EXPECT_EQ(decide_navigation(c.origins, c.address), c.expected) << c.address;
 }
 
 TEST(NewWindowPolicy, AppRoutesNavigateInPlace) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "updates/semver.h"
+
+#include <gtest/gtest.h>
 
 namespace qv::updates {
 namespace {
@@ -14,9 +14,10 @@ Version v(const char* text) {
 TEST(Semver, Order) {
   // Each is smaller than the next (semantic-version precedence).
   const char* ascending[] = {
-      "0.2.6",         "0.2.7-alpha",   "0.2.7-alpha.1", "0.2.7-alpha.beta", "0.2.7-beta",
-      "0.2.7-beta.2",  "0.2.7-beta.11", "0.2.7-rc.1",    "0.2.7",            "0.2.8",
-      "0.2.10",        "0.10.0",        "1.0.0",
+      "0.2.6",      "0.2.7-alpha",  "0.2.7-alpha.1", "0.2.7-alpha.beta",
+      "0.2.7-beta", "0.2.7-beta.2", "0.2.7-beta.11", "0.2.7-rc.1",
+      "0.2.7",      "0.2.8",        "0.2.10",        "0.10.0",
+      "1.0.0",
   };
   for (size_t i = 0; i + 1 < std::size(ascending); ++i) {
     EXPECT_LT(v(ascending[i]), v(ascending[i + 1])) << ascending[i] << " < " << ascending[i + 1];

@@ -1,7 +1,8 @@
+#include "auth/sign_in.h"
+
 #include <gtest/gtest.h>
 
 #include "auth/proof_key.h"
-#include "auth/sign_in.h"
 #include "auth/sign_in_link.h"
 #include "auth/token_shape.h"
 
@@ -80,12 +81,8 @@ TEST(SignIn, StateComparison) {
     const char* b;
     bool same;
   } cases[] = {
-      {"abcdef", "abcdef", true},
-      {"abcdef", "abcdeg", false},
-      {"abcdef", "bbcdef", false},
-      {"abcdef", "abcde", false},
-      {"abc", "abcdef", false},
-      {"", "", true},
+      {"abcdef", "abcdef", true}, {"abcdef", "abcdeg", false}, {"abcdef", "bbcdef", false},
+      {"abcdef", "abcde", false}, {"abc", "abcdef", false},    {"", "", true},
   };
   for (const auto& c : cases) EXPECT_EQ(same_state(c.a, c.b), c.same) << c.a << " " << c.b;
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "window/zoom.h"
+
+#include <gtest/gtest.h>
 
 namespace qv::window {
 namespace {
