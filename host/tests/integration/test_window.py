@@ -195,3 +195,32 @@ def test_page_is_served_from_the_asset_table_under_its_policy(launch, recorder):
         Promise.all([loaded, fetched]).then(done);""", "args": [recorder.origin]})
     assert blocked == ["blocked", "blocked"]
     assert recorder.requests == []
+
+
+def test_second_launch_gives_up_when_the_first_is_unreachable(desktop):
+    # A running instance that holds the lock but never answers.
+    import fcntl
+    lock = open(Path(desktop.env["XDG_RUNTIME_DIR"]) / f"{IDENTIFIER}.lock", "w")
+    fcntl.flock(lock, fcntl.LOCK_EX)
+    try:
+        ended = subprocess.run([str(TEST_PROGRAM), "quorvantis://auth?code=c&state=s"],
+                               env=desktop.env, timeout=30, capture_output=True, text=True)
+    finally:
+        lock.close()
+    assert ended.returncode == 0
+    assert "[warning]" in ended.stdout and "could not be reached" in ended.stdout
+    assert desktop.visible_windows() == []
+
+
+def test_setup_failure_ends_with_the_message_and_no_window(desktop):
+    env = {k: v for k, v in desktop.env.items() if k != "DISPLAY"}
+    ended = subprocess.run([str(TEST_PROGRAM)], env=env, timeout=30, capture_output=True, text=True)
+    assert ended.returncode != 0
+    assert "the desktop app builds" in ended.stderr
+
+    broken_key = {**desktop.env, "QV_TEST_UPDATE_MANIFEST": "https://127.0.0.1:9/latest.json",
+                  "QV_TEST_UPDATE_PUBLIC_KEY": "not a key"}
+    ended = subprocess.run([str(TEST_PROGRAM)], env=broken_key, timeout=30, capture_output=True, text=True)
+    assert ended.returncode != 0
+    assert "the desktop app builds" in ended.stderr
+    assert desktop.visible_windows() == []
