@@ -99,14 +99,14 @@ void Host::dispatch(std::string_view command, const Json& args, CommandReply rep
     } else if (command == "install_update") {
       run_async(std::move(reply), [this] {
         try {
-          bool held = ready_.with_update([this](const updates::DownloadedUpdate& update) {
+          ready_.with_update([this](const updates::DownloadedUpdate& update) {
             parts_.installer.start(update);
-            // The installer takes over; the process ends with `Ready` still
-            // locked, so no second install can start meanwhile.
+            // The installer takes over and the host ends. `Ready` stays
+            // locked until then, so no second installer can start; the page
+            // normally never sees the reply.
             parts_.shell.post([this] { parts_.shell.exit(0); });
             std::this_thread::sleep_for(std::chrono::seconds(5));
           });
-          (void)held;
           return CommandOutcome::result(nullptr);
         } catch (const std::exception& e) {
           return CommandOutcome::rejection(error_text(e));

@@ -28,8 +28,14 @@ def test_bridge_refuses_unknown_commands_and_bad_arguments(launch):
     assert host.invoke("no_such_command") == ("error", "command no_such_command not found")
     status, message = host.invoke("zoom", {"step": 300})
     assert status == "error" and "step" in message
+    width = host.script("return document.documentElement.clientWidth")
     assert host.invoke("zoom", {"step": 5}) == ("ok", None)
-    assert host.script("return window.devicePixelRatio") is not None
+    assert abs(host.script("return document.documentElement.clientWidth") - width / 1.1) <= 1
+    for _ in range(25):
+        assert host.invoke("zoom", {"step": 1}) == ("ok", None)
+    assert abs(host.script("return document.documentElement.clientWidth") - width / 3.0) <= 1
+    assert host.invoke("zoom", {"step": 0}) == ("ok", None)
+    assert host.script("return document.documentElement.clientWidth") == width
     assert host.invoke("update_ready") == ("ok", False)
     assert host.invoke("install_update") == ("ok", None)
     assert host.quit() == 0
