@@ -60,6 +60,7 @@ class Desktop:
             "LANG": "C.UTF-8",
             # Software rendering under Xvfb.
             "WEBKIT_DISABLE_DMABUF_RENDERER": "1",
+            "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
             "LIBGL_ALWAYS_SOFTWARE": "1",
             "NO_AT_BRIDGE": "1",
             "GTK_A11Y": "none",
