@@ -9,5 +9,6 @@ for program in "$QV_HOST_BUILD/bin/quorvantis" "$QV_HOST_BUILD/host/quorvantis-t
   [ -x "$program" ] || { echo "error: $program is missing; build first" >&2; exit 1; }
 done
 # Debian's interpreter carries the packaged pytest and python3-xlib.
+export PYTHONDONTWRITEBYTECODE=1
 cd "$here/tests/integration"
 exec /usr/bin/python3 -m pytest -p no:cacheprovider -q "$@"
