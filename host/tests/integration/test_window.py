@@ -161,13 +161,16 @@ def test_links_new_windows_and_external_addresses(launch, desktop):
     host.click("#external")
     host.click("#external-blank")
     host.click("#phone")
+    host.click("#mail")
     host.script("window.open('https://example.test/opened'); window.open('/notes/7')")
-    wait_for(lambda: len(desktop.opened()) >= 3, what=f"the URL opener (so far {desktop.opened()})")
+    wait_for(lambda: len(desktop.opened()) >= 4, what=f"the URL opener (so far {desktop.opened()})")
     time.sleep(0.5)
-    assert desktop.opened() == [
-        "https://example.test/page",
+    # Each address starts its own handler process, so they may finish in any order.
+    assert sorted(desktop.opened()) == [
         "https://example.test/blank",
         "https://example.test/opened",
+        "https://example.test/page",
+        "mailto:someone@example.test",
     ]
     assert [e["payload"] for e in host.events("navigate")] == ["/notes/42?tab=1#part", "/notes/7"]
     assert host.url().startswith("quorvantis-app://localhost/")
