@@ -11,6 +11,7 @@
 #include <brotli/encode.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -70,12 +71,16 @@ int main(int argc, char** argv) {
   }
   std::sort(paths.begin(), paths.end());
 
+  // A digest of the packed bytes goes into the generated source, so compiler
+  // caches that hash the source (not the .incbin'd blob) see every change.
+  std::uint64_t digest = 1469598103934665603ull;
   std::ofstream blob(blob_path, std::ios::binary);
   std::ostringstream table;
   size_t offset = 0;
   for (const auto& path : paths) {
     std::string packed = compress(read_file(input / path));
     blob.write(packed.data(), static_cast<std::streamsize>(packed.size()));
+    for (unsigned char c : path + packed) digest = (digest ^ c) * 1099511628211ull;
     table << "    {" << c_string(path) << ", " << symbol << " + " << offset << ", " << packed.size()
           << "},\n";
     offset += packed.size();
@@ -91,7 +96,9 @@ int main(int argc, char** argv) {
       << "    \".incbin \\\"" << blob_path.generic_string() << "\\\"\\n\"\n"
       << "    \".byte 0\\n\"\n"
       << "    \".previous\\n\");\n\n"
-      << "extern \"C\" const unsigned char " << symbol << "[];\n\n"
+      << "extern \"C\" const unsigned char " << symbol << "[];\n"
+      << "extern \"C\" const char " << symbol << "_digest[] = \"" << std::hex << digest << std::dec
+      << "\";\n\n"
       << "namespace qv::assets {\n\n"
       << "namespace {\n"
       << "const AssetEntry kEntries[] = {\n"
