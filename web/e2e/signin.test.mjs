@@ -1,0 +1,284 @@
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { launchBrowser, newEmail, signIn, signInLink, startService } from "./harness.mjs";
+
+let service;
+let browser;
+
+before(async () => {
+  service = await startService();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await service?.stop();
+});
+
+async function freshPage() {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  return { context, page };
+}
+
+const storage = (page) => page.evaluate(() => ({ ...localStorage }));
+
+describe("signing in", () => {
+  it(
+    "signs a new user in through the e-mailed link and shows the shell",
+    { timeout: 60000 },
+    async () => {
+      const { context, page } = await freshPage();
+      await page.goto(service.origin + "/");
+      await page.waitForURL(`${service.origin}/login`);
+      await page.getByText("We email you a link. No password to remember.").waitFor();
+      const email = newEmail("new");
+      await signIn(page, service, email);
+      assert.equal(new URL(page.url()).pathname, "/");
+      await page.getByRole("heading", { name: "Dashboard", level: 1 }).waitFor();
+      const nav = page.getByRole("navigation", { name: "Main" });
+      assert.equal(await nav.getByRole("link").count(), 13);
+      await page.getByRole("link", { name: `Account (${email})` }).waitFor();
+      assert.equal(await page.title(), "Dashboard · Quorvantis");
+      const saved = await storage(page);
+      assert.match(saved["quorvantis:account"], /^[0-9a-f-]{36}$/i);
+      await context.close();
+    },
+  );
+
+  it(
+    "sends a signed-out visitor to /login?next=… and back there after signing in",
+    { timeout: 60000 },
+    async () => {
+      const { context, page } = await freshPage();
+      await page.goto(service.origin + "/Account/Settings");
+      await page.waitForURL(`${service.origin}/login?next=%2FAccount%2FSettings`);
+      const email = newEmail("next");
+      await page.getByLabel("Email").fill(email);
+      const asked = Date.now() - 1000;
+      await page.getByRole("button", { name: "Email me a sign-in link" }).click();
+      await page
+        .getByText(`If an account can be used for ${email}, a sign-in link is on its way.`, {
+          exact: false,
+        })
+        .waitFor();
+      await page.getByRole("button", { name: /Send again in \d+ s/ }).waitFor();
+      await page.goto(await signInLink(service, email, asked));
+      await page.waitForURL(`${service.origin}/Account/Settings`);
+      await page.getByRole("heading", { name: "Settings", level: 1 }).waitFor();
+      await context.close();
+    },
+  );
+
+  it("never follows a next of //evil.example/x", { timeout: 60000 }, async () => {
+    const { context, page } = await freshPage();
+    const email = newEmail("evil");
+    await signIn(page, service, email, "/login?next=%2F%2Fevil.example%2Fx");
+    const url = new URL(page.url());
+    assert.equal(url.origin, service.origin);
+    assert.equal(url.pathname, "/");
+    assert.equal((await storage(page))["quorvantis:return-to"], undefined);
+    await context.close();
+  });
+
+  it(
+    "signing in as a second account removes the first account's keys but keeps the theme",
+    { timeout: 60000 },
+    async () => {
+      const { context, page } = await freshPage();
+      await signIn(page, service, newEmail("first"));
+      await page.evaluate(() => {
+        localStorage.setItem("quorvantis:chat-drafts", '{"c1":"draft"}');
+        localStorage.setItem("notes-open-tabs", '["n1"]');
+        localStorage.setItem("theme", "dark");
+        localStorage.setItem("chats:panel-width", "320");
+      });
+      const first = (await storage(page))["quorvantis:account"];
+      // The second account's link is asked for and opened in the same browser, still signed in.
+      const second = newEmail("second");
+      const asked = Date.now() - 1000;
+      const status = await page.evaluate(
+        (email) =>
+          fetch("/api/iam/magic-link", {
+            method: "POST",
+            headers: { "Content-Type": "application/json" },
+            body: JSON.stringify({ email, timezone: "UTC", weekStartDay: 1 }),
+          }).then((r) => r.status),
+        second,
+      );
+      assert.equal(status, 204);
+      await page.goto(await signInLink(service, second, asked));
+      await page.waitForURL(`${service.origin}/`);
+      await page.getByRole("link", { name: `Account (${second})` }).waitFor();
+      const after = await storage(page);
+      assert.notEqual(after["quorvantis:account"], first);
+      assert.equal(after["quorvantis:chat-drafts"], undefined);
+      assert.equal(after["notes-open-tabs"], undefined);
+      assert.equal(after.theme, "dark");
+      assert.equal(after["chats:panel-width"], "320");
+      await context.close();
+    },
+  );
+
+  it(
+    "a session that the service ends sends the page to /login with the session-ended lead",
+    { timeout: 60000 },
+    async () => {
+      const { context, page } = await freshPage();
+      await signIn(page, service, newEmail("ended"));
+      await page.evaluate(() => localStorage.setItem("quorvantis:notes:unsaved:n1", "kept"));
+      await page.getByRole("link", { name: /^Account \(/ }).click();
+      await page.getByRole("heading", { name: "Account", level: 1 }).waitFor();
+      // End the session on the service's side, with the browser's own cookie.
+      const cookies = await context.cookies(service.origin);
+      const header = cookies.map((c) => `${c.name}=${c.value}`).join("; ");
+      const r = await fetch(`${service.origin}/api/iam/sign-out`, {
+        method: "POST",
+        headers: { Cookie: header, Origin: service.origin },
+      });
+      assert.equal(r.status, 204);
+      await page.getByLabel("Name").fill("Someone");
+      await page.getByRole("button", { name: "Save" }).click();
+      await page.waitForURL(`${service.origin}/login?next=%2Faccount`);
+      await page
+        .getByText(
+          "Your session has ended. Sign in again to pick up where you left off: edits that had not been saved are kept on this device.",
+        )
+        .waitFor();
+      assert.equal((await storage(page))["quorvantis:notes:unsaved:n1"], "kept");
+      await context.close();
+    },
+  );
+
+  it("an expired or used link says so", { timeout: 60000 }, async () => {
+    const { context, page } = await freshPage();
+    const email = newEmail("used");
+    await signIn(page, service, email);
+    const link = await signInLink(service, email);
+    const other = await browser.newContext();
+    const p2 = await other.newPage();
+    await p2.goto(link);
+    await p2.getByRole("heading", { name: "Could not sign you in" }).waitFor();
+    await p2.getByText("This link has expired or was already used.").waitFor();
+    assert.equal(new URL(p2.url()).searchParams.has("token"), false);
+    await other.close();
+    await context.close();
+  });
+});
+
+describe("account", () => {
+  it(
+    "signs out: the service session ends and the account's local data goes",
+    { timeout: 60000 },
+    async () => {
+      const { context, page } = await freshPage();
+      await signIn(page, service, newEmail("out"));
+      await page.evaluate(() => localStorage.setItem("quorvantis:timer", "{}"));
+      await page.goto(service.origin + "/account");
+      await page.getByRole("button", { name: "Sign out" }).click();
+      await page.waitForURL(`${service.origin}/login`);
+      await page.getByRole("heading", { name: "Sign in" }).waitFor();
+      const s = await storage(page);
+      assert.equal(s["quorvantis:account"], "");
+      assert.equal(s["quorvantis:timer"], undefined);
+      const me = await page.evaluate(() => fetch("/api/iam/me").then((r) => r.json()));
+      assert.equal(me, null);
+      await context.close();
+    },
+  );
+
+  it(
+    "deletes the account after the address is typed in another case with spaces",
+    { timeout: 60000 },
+    async () => {
+      const { context, page } = await freshPage();
+      const email = newEmail("delete");
+      await signIn(page, service, email);
+      await page.goto(service.origin + "/account/delete");
+      const field = page.getByLabel("Email", { exact: true });
+      await field.fill("someone@else.example");
+      await page.getByRole("button", { name: "Delete everything" }).click();
+      await page.getByText("Type your account email to confirm").first().waitFor();
+      await field.fill(`  ${email.toUpperCase()} `);
+      await page.getByRole("button", { name: "Delete everything" }).click();
+      await page.waitForURL((url) => url.pathname === "/login");
+      const me = await page.evaluate(() => fetch("/api/iam/me").then((r) => r.json()));
+      assert.equal(me, null);
+      assert.equal((await storage(page))["quorvantis:account"], "");
+      await context.close();
+    },
+  );
+
+  it(
+    "the settings page saves the time zone and the week start and refetches",
+    { timeout: 60000 },
+    async () => {
+      const { context, page } = await freshPage();
+      await signIn(page, service, newEmail("settings"));
+      await page.goto(service.origin + "/account/settings");
+      const zone = page.getByLabel("Timezone");
+      await zone.selectOption("Asia/Tokyo");
+      await page.getByText("Saved.").first().waitFor();
+      const week = page.getByLabel("Week starts on");
+      await week.selectOption({ label: "Wednesday" });
+      await page.getByText("Saved.").nth(1).waitFor();
+      const me = await page.evaluate(() => fetch("/api/iam/me").then((r) => r.json()));
+      assert.equal(me.timezone, "Asia/Tokyo");
+      assert.equal(me.weekStartDay, 3);
+      await page.reload();
+      assert.equal(await page.getByLabel("Timezone").inputValue(), "Asia/Tokyo");
+      assert.equal(await page.getByLabel("Week starts on").inputValue(), "3");
+      await context.close();
+    },
+  );
+
+  it("hides a navigation entry through the settings", { timeout: 60000 }, async () => {
+    const { context, page } = await freshPage();
+    await signIn(page, service, newEmail("hide"));
+    await page.goto(service.origin + "/account/settings");
+    const nav = page.getByRole("navigation", { name: "Main" });
+    await nav.getByRole("link", { name: "Diagrams" }).waitFor();
+    await page.getByRole("switch", { name: "Diagrams" }).uncheck();
+    await nav.getByRole("link", { name: "Diagrams" }).waitFor({ state: "detached" });
+    await page.reload();
+    await nav.getByRole("link", { name: "Files" }).waitFor();
+    assert.equal(await nav.getByRole("link", { name: "Diagrams" }).count(), 0);
+    await context.close();
+  });
+});
+
+describe("pages", () => {
+  it("an unknown path shows Page not found outside the layout", { timeout: 60000 }, async () => {
+    const { context, page } = await freshPage();
+    await page.goto(service.origin + "/no/such/page");
+    await page.getByRole("heading", { name: "Page not found" }).waitFor();
+    await page.getByText("That page does not exist. Check the address.").waitFor();
+    assert.equal(await page.getByRole("navigation", { name: "Main" }).count(), 0);
+    await context.close();
+  });
+
+  it(
+    'the theme stored as the JSON string "dark" paints dark before the app\'s scripts run',
+    { timeout: 60000 },
+    async () => {
+      const { context, page } = await freshPage();
+      await page.goto(service.origin + "/terms");
+      await page.evaluate(() => localStorage.setItem("theme", '"dark"'));
+      // No script of the application is allowed to load: only the page's own inline script runs.
+      await page.route("**/assets/**", (route) => route.abort());
+      await page.goto(service.origin + "/login", { waitUntil: "domcontentloaded" });
+      const state = await page.evaluate(() => ({
+        dark: document.documentElement.classList.contains("dark"),
+        background: getComputedStyle(document.documentElement).backgroundColor,
+        themeColor: document.querySelector('meta[name="theme-color"]').getAttribute("content"),
+        mark: !!document.getElementById("boot-mark"),
+      }));
+      assert.deepEqual(state, {
+        dark: true,
+        background: "rgb(14, 14, 16)",
+        themeColor: "#0e0e10",
+        mark: true,
+      });
+      await context.close();
+    },
+  );
+});
