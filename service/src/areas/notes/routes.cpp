@@ -1,7 +1,503 @@
 #include "areas/notes/routes.h"
 
+#include <boost/json.hpp>
+#include <set>
+
+#include "areas/notes/links.h"
+#include "areas/notes/listing.h"
+#include "areas/notes/note_fields.h"
+#include "areas/notes/store.h"
+#include "areas/notes/text.h"
+#include "core/body.h"
+#include "core/cursor.h"
+#include "core/fields.h"
+#include "search/note_search.h"
+
 namespace qv::notes {
 
-void add_routes(http::Api& /*api*/, Services& /*services*/) {}
+namespace json = boost::json;
+
+namespace {
+
+constexpr std::size_t kNoteBodyLimit =
+    4 * 1024 * 1024;  // bytes of JSON: 500,000 characters and escapes
+constexpr std::size_t kPageLimit = 100;
+
+using Handler = http::Response (*)(http::ApiContext&, Services&);
+
+http::Response ok(json::value v) { return http::Response::json(200, v); }
+
+// A path id: another account's id and a malformed one both answer not_found.
+std::string path_id(http::ApiContext& ctx, std::string_view name) {
+  const auto& raw = ctx.param(name);
+  if (fields::check_record_id(raw)) throw not_found();
+  return text::lower(raw);
+}
+
+// An optional id field that may be null: nothing when absent.
+std::optional<std::optional<std::string>> id_field(BodyReader& in, const json::object& body,
+                                                   std::string_view field) {
+  if (!body.contains(field)) return std::nullopt;
+  if (body.at(field).is_null()) return std::optional<std::string>{};
+  auto value = in.string(field);
+  if (!value) return std::nullopt;
+  if (fields::check_record_id(*value)) {
+    in.fail(std::string(field), "Must be a note or folder id");
+    return std::nullopt;
+  }
+  return std::optional<std::string>{text::lower(*value)};
+}
+
+std::optional<std::string> query_id(http::ApiContext& ctx, std::string_view name) {
+  auto v = ctx.request.query_param(name);
+  if (!v || v->empty()) return std::nullopt;
+  if (fields::check_record_id(*v)) {
+    throw invalid({{std::string(name), "invalid", "Must be a folder id"}});
+  }
+  return text::lower(*v);
+}
+
+std::optional<std::string> title_field(BodyReader& in) {
+  auto title = in.string("title");
+  if (!title) return std::nullopt;
+  if (auto message = fields::check_record_name(*title, kTitleMax)) {
+    in.fail("title", *message);
+    return std::nullopt;
+  }
+  return fields::trim(*title);
+}
+
+std::optional<std::string> body_field(BodyReader& in) {
+  auto body = in.string("body");
+  if (body && fields::code_points(*body) > fields::kNoteBodyMax) {
+    in.fail("body", fields::too_long_message(fields::kNoteBodyMax));
+    return std::nullopt;
+  }
+  return body;
+}
+
+const json::array* array_field(BodyReader& in, const json::object& body, std::string_view field) {
+  const auto* v = body.if_contains(field);
+  if (!v || v->is_null()) return nullptr;
+  if (!v->is_array()) {
+    in.fail(std::string(field), "Must be a list");
+    return nullptr;
+  }
+  return &v->as_array();
+}
+
+std::optional<std::vector<std::string>> tags_field(BodyReader& in, const json::object& body) {
+  const auto* list = array_field(in, body, "tags");
+  if (!list) return std::nullopt;
+  std::vector<std::string> tags;
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const auto field = "tags/" + std::to_string(i);
+    if (!(*list)[i].is_string()) {
+      in.fail(field, "Type a tag name.");
+      continue;
+    }
+    auto tag = normalize_tag((*list)[i].as_string());
+    if (auto message = check_tag(tag)) {
+      in.fail(field, *message);
+    } else if (std::find(tags.begin(), tags.end(), tag) == tags.end()) {
+      tags.push_back(std::move(tag));
+    }
+  }
+  if (tags.size() > kTagsPerNote) in.fail("tags", "At most 20 tags per note");
+  return tags;
+}
+
+std::optional<std::vector<std::string>> aliases_field(BodyReader& in, const json::object& body,
+                                                      const std::optional<std::string>& title) {
+  const auto* list = array_field(in, body, "aliases");
+  if (!list) return std::nullopt;
+  std::vector<std::string> aliases;
+  std::set<std::string> keys;
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const auto field = "aliases/" + std::to_string(i);
+    if (!(*list)[i].is_string()) {
+      in.fail(field, "Type an alias.");
+      continue;
+    }
+    auto alias = clean_alias((*list)[i].as_string());
+    if (alias.empty()) {
+      in.fail(field, "Type an alias.");
+    } else if (title && name_key(alias) == name_key(*title)) {
+      in.fail(field, "That is already the note's title.");
+    } else if (keys.insert(name_key(alias)).second) {
+      aliases.push_back(std::move(alias));
+    }
+  }
+  if (aliases.size() > kAliasesPerNote) in.fail("aliases", "At most 20 aliases per note");
+  return aliases;
+}
+
+std::string folder_name_field(BodyReader& in) {
+  auto name = in.string("name", true);
+  if (!name) return {};
+  if (auto message = fields::check_record_name(*name)) in.fail("name", *message);
+  return fields::trim(*name);
+}
+
+template <class F>
+auto write(Services& s, http::ApiContext& ctx, F&& f) {
+  try {
+    return s.db.write_value([&](db::Connection& c) {
+      Store store(c, s.db.dialect(), ctx.account_id());
+      return f(store);
+    });
+  } catch (const db::ConstraintViolation&) {
+    // Two requests raced for one name; the loser hears what a clash sounds like.
+    throw conflict("That name is already taken here.");
+  }
+}
+
+template <class F>
+auto read(Services& s, http::ApiContext& ctx, F&& f) {
+  return s.db.read_value([&](db::Connection& c) {
+    Store store(c, s.db.dialect(), ctx.account_id());
+    return f(store);
+  });
+}
+
+cursor::PageRequest page_of(http::ApiContext& ctx, Services& s, std::size_t default_limit) {
+  const auto limit = ctx.request.query_param("limit");
+  const auto after = ctx.request.query_param("cursor");
+  return cursor::read_page_request(
+      s.secret_key, limit ? std::optional<std::string_view>(*limit) : std::nullopt,
+      after ? std::optional<std::string_view>(*after) : std::nullopt, default_limit, kPageLimit);
+}
+
+ChildrenRequest children_request(http::ApiContext& ctx, Services& s) {
+  ChildrenRequest r;
+  r.folder_id = query_id(ctx, "folderId");
+  if (auto order = ctx.request.query_param("order"); order && !order->empty()) {
+    auto parsed = parse_order(*order);
+    if (!parsed) throw invalid({{"order", "invalid", "Choose one of the six orders"}});
+    r.order = *parsed;
+  }
+  if (auto first = ctx.request.query_param("foldersFirst"); first && !first->empty()) {
+    if (*first != "true" && *first != "false") {
+      throw invalid({{"foldersFirst", "invalid", "Must be true or false"}});
+    }
+    r.folders_first = *first == "true";
+  }
+  const auto page = page_of(ctx, s, kPageLimit);
+  r.limit = page.limit;
+  r.after = page.after;
+  return r;
+}
+
+// --- notes ------------------------------------------------------------------
+
+http::Response get_tree(http::ApiContext& ctx, Services& s) {
+  return ok(read(s, ctx, [](Store& st) { return tree(st); }));
+}
+
+http::Response get_children(http::ApiContext& ctx, Services& s) {
+  const auto r = children_request(ctx, s);
+  return ok(read(s, ctx, [&](Store& st) { return children(st, s.secret_key, r); }));
+}
+
+http::Response get_expanded(http::ApiContext& ctx, Services& s) {
+  const auto r = children_request(ctx, s);
+  return ok(read(s, ctx, [&](Store& st) { return expanded(st, s.secret_key, r); }));
+}
+
+http::Response get_note(http::ApiContext& ctx, Services& s) {
+  const auto id = path_id(ctx, "noteId");
+  const auto note = read(s, ctx, [&](Store& st) { return st.find_note(id); });
+  if (!note) throw not_found("This note no longer exists.");
+  return ok(to_json(*note));
+}
+
+http::Response create_note(http::ApiContext& ctx, Services& s) {
+  const auto body = ctx.body_object();
+  BodyReader in(body);
+  NewNote n;
+  if (auto folder = id_field(in, body, "folderId")) n.folder_id = *folder;
+  if (auto source = id_field(in, body, "templateId")) n.template_id = *source;
+  n.title = title_field(in);
+  n.body = body_field(in);
+  n.tags = tags_field(in, body);
+  n.aliases = aliases_field(in, body, n.title);
+  in.finish();
+  return ok(to_json(write(s, ctx, [&](Store& st) { return st.create_note(n); })));
+}
+
+http::Response patch_note(http::ApiContext& ctx, Services& s) {
+  const auto id = path_id(ctx, "noteId");
+  const auto body = ctx.body_object();
+  BodyReader in(body);
+  NoteChange change;
+  if (auto version = in.integer("version", true)) change.version = *version;
+  change.title = title_field(in);
+  change.body = body_field(in);
+  if (auto folder = id_field(in, body, "folderId")) {
+    change.move = true;
+    change.folder_id = *folder;
+  }
+  change.tags = tags_field(in, body);
+  change.aliases = aliases_field(in, body, change.title);
+  in.finish();
+  return ok(to_json(write(s, ctx, [&](Store& st) { return st.update_note(id, change); })));
+}
+
+http::Response trash_note(http::ApiContext& ctx, Services& s) {
+  const auto id = path_id(ctx, "noteId");
+  write(s, ctx, [&](Store& st) {
+    st.trash_note(id);
+    return 0;
+  });
+  return http::Response::no_content();
+}
+
+http::Response restore_note(http::ApiContext& ctx, Services& s) {
+  const auto id = path_id(ctx, "noteId");
+  return ok(to_json(write(s, ctx, [&](Store& st) { return st.restore_note(id); })));
+}
+
+http::Response purge_note(http::ApiContext& ctx, Services& s) {
+  const auto id = path_id(ctx, "noteId");
+  write(s, ctx, [&](Store& st) {
+    st.purge_note(id);
+    return 0;
+  });
+  return http::Response::no_content();
+}
+
+http::Response get_note_trash(http::ApiContext& ctx, Services& s) {
+  const auto page = page_of(ctx, s, 50);
+  return ok(read(s, ctx,
+                 [&](Store& st) { return note_trash(st, s.secret_key, page.limit, page.after); }));
+}
+
+http::Response empty_trash(http::ApiContext& ctx, Services& s) {
+  write(s, ctx, [&](Store& st) {
+    st.empty_trash();
+    return 0;
+  });
+  return http::Response::no_content();
+}
+
+http::Response get_backlinks(http::ApiContext& ctx, Services& s) {
+  const auto id = path_id(ctx, "noteId");
+  return ok(read(s, ctx, [&](Store& st) { return backlinks(st, id); }));
+}
+
+http::Response get_links(http::ApiContext& ctx, Services& s) {
+  const auto id = path_id(ctx, "noteId");
+  return ok(read(s, ctx, [&](Store& st) { return outgoing_links(st, id); }));
+}
+
+http::Response get_blocks(http::ApiContext& ctx, Services& s) {
+  const auto id = path_id(ctx, "noteId");
+  return ok(read(s, ctx, [&](Store& st) { return blocks(st, id); }));
+}
+
+http::Response post_resolve(http::ApiContext& ctx, Services& s) {
+  const auto body = ctx.body_object();
+  BodyReader in(body);
+  std::vector<std::string> ids;
+  const auto* list = array_field(in, body, "ids");
+  if (!list && in.ok()) in.fail("ids", "Required");
+  if (list) {
+    if (list->size() > kResolveMax) in.fail("ids", "At most 200 ids");
+    for (std::size_t i = 0; i < list->size() && i < kResolveMax; ++i) {
+      const auto& v = (*list)[i];
+      if (!v.is_string() || fields::check_record_id(v.as_string())) {
+        in.fail("ids/" + std::to_string(i), "Must be a note id");
+      } else {
+        ids.push_back(text::lower(v.as_string()));
+      }
+    }
+  }
+  in.finish();
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ok(read(s, ctx, [&](Store& st) { return resolve(st, ids); }));
+}
+
+http::Response get_search(http::ApiContext& ctx, Services& s) {
+  const auto q = ctx.request.query_param("q").value_or("");
+  std::size_t limit = 30;
+  if (auto l = ctx.request.query_param("limit")) {
+    limit =
+        cursor::read_page_request(s.secret_key, std::string_view(*l), std::nullopt, 30, kPageLimit)
+            .limit;
+  }
+  const auto query = search::parse_note_query(q);
+  const auto hits = read(s, ctx, [&](Store& st) {
+    return search::search_notes(st.connection(), st.dialect(), st.account(), query, limit);
+  });
+  json::array out;
+  for (const auto& h : hits) {
+    out.emplace_back(json::object{{"id", h.id}, {"title", h.title}, {"snippet", h.snippet}});
+  }
+  return ok(out);
+}
+
+http::Response get_graph(http::ApiContext& ctx, Services& s) {
+  return ok(read(s, ctx, [](Store& st) { return graph(st); }));
+}
+
+// --- folders ----------------------------------------------------------------
+
+http::Response create_folder(http::ApiContext& ctx, Services& s) {
+  const auto body = ctx.body_object();
+  BodyReader in(body);
+  const auto name = folder_name_field(in);
+  std::optional<std::string> parent;
+  if (auto p = id_field(in, body, "parentId")) parent = *p;
+  in.finish();
+  return ok(to_json(write(s, ctx, [&](Store& st) { return st.create_folder(name, parent); })));
+}
+
+http::Response rename_folder(http::ApiContext& ctx, Services& s) {
+  const auto id = path_id(ctx, "folderId");
+  const auto body = ctx.body_object();
+  BodyReader in(body);
+  const auto name = folder_name_field(in);
+  in.finish();
+  return ok(to_json(write(s, ctx, [&](Store& st) { return st.rename_folder(id, name); })));
+}
+
+http::Response move_folder(http::ApiContext& ctx, Services& s) {
+  const auto id = path_id(ctx, "folderId");
+  const auto body = ctx.body_object();
+  BodyReader in(body);
+  std::optional<std::string> parent;
+  if (!body.contains("parentId")) in.fail("parentId", "Required");
+  if (auto p = id_field(in, body, "parentId")) parent = *p;
+  in.finish();
+  return ok(to_json(write(s, ctx, [&](Store& st) { return st.move_folder(id, parent); })));
+}
+
+http::Response trash_folder(http::ApiContext& ctx, Services& s) {
+  const auto id = path_id(ctx, "folderId");
+  write(s, ctx, [&](Store& st) {
+    st.trash_folder(id);
+    return 0;
+  });
+  return http::Response::no_content();
+}
+
+http::Response restore_folder(http::ApiContext& ctx, Services& s) {
+  const auto id = path_id(ctx, "folderId");
+  return ok(to_json(write(s, ctx, [&](Store& st) { return st.restore_folder(id); })));
+}
+
+http::Response purge_folder(http::ApiContext& ctx, Services& s) {
+  const auto id = path_id(ctx, "folderId");
+  write(s, ctx, [&](Store& st) {
+    st.purge_folder(id);
+    return 0;
+  });
+  return http::Response::no_content();
+}
+
+http::Response get_folder_trash(http::ApiContext& ctx, Services& s) {
+  const auto page = page_of(ctx, s, 50);
+  return ok(read(
+      s, ctx, [&](Store& st) { return folder_trash(st, s.secret_key, page.limit, page.after); }));
+}
+
+// --- tags -------------------------------------------------------------------
+
+std::optional<std::string> tag_name_field(BodyReader& in, bool required) {
+  auto name = in.string("name", required);
+  if (!name) return std::nullopt;
+  auto tag = normalize_tag(*name);
+  if (auto message = check_tag(tag)) {
+    in.fail("name", *message);
+    return std::nullopt;
+  }
+  return tag;
+}
+
+std::optional<std::string> color_field(BodyReader& in) {
+  auto color = in.string("color");
+  if (!color) return std::nullopt;
+  auto normalized = normalize_color(*color);
+  if (!normalized) in.fail("color", "Choose a colour such as #3b82f6");
+  return normalized;
+}
+
+http::Response get_tags(http::ApiContext& ctx, Services& s) {
+  const auto q = normalize_tag(ctx.request.query_param("q").value_or(""));
+  const auto page = page_of(ctx, s, 50);
+  return ok(
+      read(s, ctx, [&](Store& st) { return tags(st, s.secret_key, q, page.limit, page.after); }));
+}
+
+http::Response create_tag(http::ApiContext& ctx, Services& s) {
+  const auto body = ctx.body_object();
+  BodyReader in(body);
+  const auto name = tag_name_field(in, true);
+  const auto color = color_field(in);
+  in.finish();
+  return ok(to_json(write(s, ctx, [&](Store& st) { return st.create_tag(*name, color); })));
+}
+
+http::Response patch_tag(http::ApiContext& ctx, Services& s) {
+  const auto id = path_id(ctx, "tagId");
+  const auto body = ctx.body_object();
+  BodyReader in(body);
+  const auto name = tag_name_field(in, false);
+  const bool set_color = body.contains("color");
+  const auto color = color_field(in);
+  in.finish();
+  return ok(
+      to_json(write(s, ctx, [&](Store& st) { return st.update_tag(id, name, set_color, color); })));
+}
+
+http::Response delete_tag(http::ApiContext& ctx, Services& s) {
+  const auto id = path_id(ctx, "tagId");
+  write(s, ctx, [&](Store& st) {
+    st.delete_tag(id);
+    return 0;
+  });
+  return http::Response::no_content();
+}
+
+}  // namespace
+
+void add_routes(http::Api& api, Services& s) {
+  using http::Access;
+  auto bind = [&s](Handler fn) { return [fn, &s](http::ApiContext& ctx) { return fn(ctx, s); }; };
+  auto add = [&](const char* method, const char* path, Handler fn, std::size_t max_body = 0) {
+    api.add(method, path, Access::session, bind(fn), max_body);
+  };
+  add("GET", "/api/notes/tree", get_tree);
+  add("GET", "/api/notes/children", get_children);
+  add("GET", "/api/notes/children/expanded", get_expanded);
+  add("GET", "/api/notes/graph", get_graph);
+  add("GET", "/api/notes/search", get_search);
+  add("POST", "/api/notes/resolve", post_resolve, 64 * 1024);
+  add("GET", "/api/notes/trash", get_note_trash);
+  add("DELETE", "/api/notes/trash", empty_trash);
+  add("POST", "/api/notes", create_note, kNoteBodyLimit);
+  add("GET", "/api/notes/{noteId}", get_note);
+  add("PATCH", "/api/notes/{noteId}", patch_note, kNoteBodyLimit);
+  add("DELETE", "/api/notes/{noteId}", trash_note);
+  add("POST", "/api/notes/{noteId}/restore", restore_note);
+  add("DELETE", "/api/notes/{noteId}/purge", purge_note);
+  add("GET", "/api/notes/{noteId}/backlinks", get_backlinks);
+  add("GET", "/api/notes/{noteId}/links", get_links);
+  add("GET", "/api/notes/{noteId}/blocks", get_blocks);
+
+  add("POST", "/api/note-folders", create_folder, 16 * 1024);
+  add("GET", "/api/note-folders/trash", get_folder_trash);
+  add("PATCH", "/api/note-folders/{folderId}", rename_folder, 16 * 1024);
+  add("DELETE", "/api/note-folders/{folderId}", trash_folder);
+  add("POST", "/api/note-folders/{folderId}/move", move_folder, 16 * 1024);
+  add("POST", "/api/note-folders/{folderId}/restore", restore_folder);
+  add("DELETE", "/api/note-folders/{folderId}/purge", purge_folder);
+
+  add("GET", "/api/note-tags", get_tags);
+  add("POST", "/api/note-tags", create_tag, 16 * 1024);
+  add("PATCH", "/api/note-tags/{tagId}", patch_tag, 16 * 1024);
+  add("DELETE", "/api/note-tags/{tagId}", delete_tag);
+}
 
 }  // namespace qv::notes
