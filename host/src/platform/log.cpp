@@ -24,6 +24,7 @@ std::vector<spdlog::sink_ptr>& current_sinks() {
 void start(const std::filesystem::path& directory, const std::string& product) {
   std::lock_guard lock(mutex);
   auto& all = current_sinks();
+  all.resize(1);  // standard output; a new file replaces an earlier one
   std::error_code error;
   if (!directory.empty() && (std::filesystem::create_directories(directory, error), !error)) {
     try {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <utility>
 
 namespace qv::updates {
 
@@ -22,6 +23,23 @@ std::optional<PlatformRelease> release_from(const json& object, std::string_view
 }
 
 }  // namespace
+
+std::string manifest_address(std::string_view configured, std::string_view current_version) {
+  const std::pair<std::string_view, std::string_view> placeholders[] = {
+      {"{{current_version}}", current_version},
+      {"{{target}}", "linux"},
+      {"{{arch}}", "x86_64"},
+      {"{{bundle_type}}", "appimage"},
+  };
+  std::string address(configured);
+  for (const auto& [name, value] : placeholders) {
+    for (size_t at = address.find(name); at != std::string::npos;
+         at = address.find(name, at + value.size())) {
+      address.replace(at, name.size(), value);
+    }
+  }
+  return address;
+}
 
 Release parse_manifest(std::string_view body, std::span<const std::string_view> platform_keys) {
   json manifest = json::parse(body, nullptr, /*allow_exceptions=*/false);

@@ -31,6 +31,11 @@ inline constexpr std::string_view kPlatformKeys[] = {
     "linux-x86_64",
 };
 
+// The manifest address with its placeholders replaced: "{{current_version}}"
+// by the running version, "{{target}}" by "linux", "{{arch}}" by "x86_64" and
+// "{{bundle_type}}" by "appimage".
+std::string manifest_address(std::string_view configured, std::string_view current_version);
+
 // Parses a manifest and picks this platform's entry. Throws
 // std::runtime_error with a reason when the body is not a valid manifest or
 // carries no entry for this platform.

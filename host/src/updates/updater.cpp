@@ -25,11 +25,10 @@ Updater::Updater(UpdateSettings settings) : settings_(std::move(settings)) {
 }
 
 std::optional<Release> Updater::check() const {
-  if (!is_https(settings_.manifest_address)) {
-    throw std::runtime_error("the update manifest address must use HTTPS");
-  }
+  std::string address = manifest_address(settings_.manifest_address, settings_.current_version);
+  if (!is_https(address)) throw std::runtime_error("the update manifest address must use HTTPS");
   FetchOptions options{"application/json", true, 1 << 20, settings_.extra_ca_file};
-  FetchResponse response = fetch(settings_.manifest_address, options);
+  FetchResponse response = fetch(address, options);
   if (response.status == 204) return std::nullopt;
   if (!is_success(response.status)) {
     throw std::runtime_error("the update server answered with status " +

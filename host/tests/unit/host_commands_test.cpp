@@ -2,11 +2,16 @@
 // toolkit; the real window, Secret Service and URL opener are exercised by
 // the integration suites.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <sstream>
 
 #include "auth/proof_key.h"
 #include "main/host.h"
+#include "platform/log.h"
 
 namespace qv {
 namespace {
@@ -28,10 +33,11 @@ struct RecordingShell : Shell {
     std::lock_guard lock(mutex);
     posted.push_back(std::move(job));
   }
+  std::optional<std::string> emit_error;
   void emit(const std::string& name, EventTarget target, const Json& payload,
             std::function<void(std::optional<std::string>)> done) override {
     events.push_back({name, target, payload});
-    done(std::nullopt);
+    done(emit_error);
   }
   void set_page_zoom(double factor) override { zooms.push_back(factor); }
   void hide_main_window() override { ++hidden; }
@@ -208,6 +214,32 @@ TEST_F(HostCommands, NewWindowRequests) {
   EXPECT_EQ(shell.events[0].name, "navigate");
   EXPECT_EQ(shell.events[0].payload, "/notes/42?x=1#y");
   EXPECT_EQ(opener.opened, std::vector<std::string>{"https://example.com/"});
+}
+
+TEST_F(HostCommands, FailuresToReachThePageOrTheBrowserAreLogged) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("qv-host-log-" + std::to_string(::getpid()));
+  logging::start(dir, "Quorvantis");
+
+  ASSERT_TRUE(call("start_sign_in").ok);
+  shell.emit_error = "the page is gone";
+  host.handle_links({"quorvantis://auth?code=c&state=" + opened_state()});
+  opener.fail = true;
+  EXPECT_FALSE(host.allow_navigation("https://example.com/"));
+
+  std::ifstream in(dir / "Quorvantis.log");
+  std::stringstream log;
+  log << in.rdbuf();
+  EXPECT_NE(log.str().find("[warning] quorvantis_desktop::auth: couldn't hand the sign-in to the "
+                           "page: the page is gone"),
+            std::string::npos)
+      << log.str();
+  EXPECT_NE(
+      log.str().find("[warning] quorvantis_desktop::window: couldn't open the browser: no browser"),
+      std::string::npos)
+      << log.str();
+  logging::start({}, "Quorvantis");
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -50,5 +50,13 @@ TEST(Manifest, InvalidManifestsFailTheCheck) {
   }
 }
 
+TEST(ManifestAddress, Placeholders) {
+  EXPECT_EQ(manifest_address("https://u/latest.json", "0.2.7"), "https://u/latest.json");
+  EXPECT_EQ(manifest_address(
+                "https://u/{{target}}/{{arch}}/{{current_version}}?kind={{bundle_type}}", "0.2.7"),
+            "https://u/linux/x86_64/0.2.7?kind=appimage");
+  EXPECT_EQ(manifest_address("https://u/{{arch}}-{{arch}}", "1.0.0"), "https://u/x86_64-x86_64");
+}
+
 }  // namespace
 }  // namespace qv::updates
