@@ -281,25 +281,26 @@ export function createDispatcher<Target>(host: DispatcherHost<Target>): Dispatch
           const singles = found.filter(
             (u) => u.binding.strokes.length === 1 && (!event.repeat || u.binding.repeat),
           );
+          // A long press, when one applies, owns the key: the normal binding becomes its tap.
+          const long = singles.find((u) => u.binding.long && !u.binding.swallow && usable(u));
+          if (long) {
+            const tap = singles.find((t) => !t.binding.long && !t.binding.swallow && usable(t));
+            const lp = {
+              keyId: id,
+              tap,
+              long,
+              fired: false,
+              timer: setTimeout(() => {
+                lp.fired = true;
+                use(long, event);
+              }, longPressMs),
+            };
+            longPress = lp;
+            return true;
+          }
           for (const u of singles) {
             if (u.binding.swallow) return true;
-            if (!usable(u)) continue;
-            if (u.binding.long) {
-              const tap = singles.find((t) => !t.binding.long && !t.binding.swallow && usable(t));
-              const lp = {
-                keyId: id,
-                tap,
-                long: u,
-                fired: false,
-                timer: setTimeout(() => {
-                  lp.fired = true;
-                  use(u, event);
-                }, longPressMs),
-              };
-              longPress = lp;
-              return true;
-            }
-            if (use(u, event)) return true;
+            if (!u.binding.long && usable(u) && use(u, event)) return true;
           }
         }
       }

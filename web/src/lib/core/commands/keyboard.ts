@@ -8,7 +8,14 @@ import { controlKeeps, focusKindOf, type FocusElement } from "./focusRules";
 import { detectPlatform, type Platform } from "./platform";
 import { answersIn, createRegistry } from "./registry";
 import { parseKeyString } from "./strokes";
-import type { AnyCommand, Command, CommandSource, CustomBinding, KeyboardSettings, ScopeDefinition } from "./types";
+import type {
+  AnyCommand,
+  Command,
+  CommandSource,
+  CustomBinding,
+  KeyboardSettings,
+  ScopeDefinition,
+} from "./types";
 
 /**
  * The page's one keyboard: the registry, the active scopes, the binding index built from the
@@ -169,7 +176,8 @@ export function paletteCommands(target: Element | null = focused()): PaletteComm
   const seen = new Set<string>();
   const chain = scopes.chain(target);
   for (const command of registry.commands()) {
-    if (!command.run || command.palette === false || command.gesture || seen.has(command.id)) continue;
+    if (!command.run || command.palette === false || command.gesture || seen.has(command.id))
+      continue;
     const instance = chain.find((i) => answersIn(command, i.answers));
     if (!instance) continue;
     const context = instance.context();
