@@ -1,5 +1,6 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
 import { launchBrowser, newEmail, signIn, signInLink, startService } from "./harness.mjs";
 
 let service;
@@ -149,6 +150,32 @@ describe("signing in", () => {
     },
   );
 
+  it(
+    "a link opened in another browser asks first, then signs in there",
+    { timeout: 60000 },
+    async () => {
+      const asking = await freshPage();
+      const email = newEmail("other");
+      await asking.page.goto(service.origin + "/login");
+      const asked = Date.now() - 1000;
+      await asking.page.getByLabel("Email").fill(email);
+      await asking.page.getByRole("button", { name: "Email me a sign-in link" }).click();
+      await asking.page.getByRole("heading", { name: "Check your email" }).waitFor();
+      const link = await signInLink(service, email, asked);
+      const { context, page } = await freshPage();
+      await page.goto(link);
+      await page.getByRole("heading", { name: "Sign in on this device?" }).waitFor();
+      await page
+        .getByText(`This link was requested from another browser. Sign in as ${email} here?`)
+        .waitFor();
+      await page.getByRole("button", { name: "Sign in" }).click();
+      await page.waitForURL(`${service.origin}/`);
+      await page.getByRole("link", { name: `Account (${email})` }).waitFor();
+      await asking.context.close();
+      await context.close();
+    },
+  );
+
   it("an expired or used link says so", { timeout: 60000 }, async () => {
     const { context, page } = await freshPage();
     const email = newEmail("used");
@@ -161,6 +188,49 @@ describe("signing in", () => {
     await p2.getByText("This link has expired or was already used.").waitFor();
     assert.equal(new URL(p2.url()).searchParams.has("token"), false);
     await other.close();
+    await context.close();
+  });
+});
+
+describe("desktop hand-off in the browser", () => {
+  it(
+    "a signed-out browser goes through /login and back, then gets a code for the app",
+    { timeout: 60000 },
+    async () => {
+      const { context, page } = await freshPage();
+      const challenge = createHash("sha256")
+        .update("verifier-" + Date.now())
+        .digest("base64url");
+      const path = `/desktop/sign-in?challenge=${challenge}&state=st4te`;
+      await page.goto(service.origin + path);
+      await page.waitForURL((url) => url.pathname === "/login");
+      assert.equal(new URL(page.url()).searchParams.get("next"), path);
+      const email = newEmail("desk");
+      await signIn(page, service, email, new URL(page.url()).pathname + new URL(page.url()).search);
+      assert.equal(new URL(page.url()).pathname + new URL(page.url()).search, path);
+      await page.getByRole("heading", { name: "Sign in to the desktop app" }).waitFor();
+      await page
+        .getByText(`The Quorvantis app on this computer will be signed in as ${email}.`)
+        .waitFor();
+      const codes = [];
+      page.on("response", async (r) => {
+        if (r.url().endsWith("/api/iam/desktop/codes") && r.ok()) codes.push((await r.json()).code);
+      });
+      await page.getByRole("button", { name: "Open the app" }).click();
+      await page.getByText("You can close this tab once the app has opened.").waitFor();
+      await page.getByRole("button", { name: "Open the app again" }).click();
+      for (let i = 0; i < 50 && codes.length < 2; i++) await new Promise((r) => setTimeout(r, 100));
+      assert.equal(codes.length, 2);
+      assert.notEqual(codes[0], codes[1]);
+      await context.close();
+    },
+  );
+
+  it("without both parameters it asks to start from the app", { timeout: 60000 }, async () => {
+    const { context, page } = await freshPage();
+    await signIn(page, service, newEmail("desk2"));
+    await page.goto(service.origin + "/desktop/sign-in?state=only");
+    await page.getByText("Open this page from the desktop app: choose Sign in there.").waitFor();
     await context.close();
   });
 });

@@ -1,8 +1,10 @@
-import type { JSX } from "solid-js";
+import { createEffect, type JSX } from "solid-js";
+import { setStandaloneTitle } from "../lib/core/shell/pageTitle";
 import { Logo } from "../ui/Logo";
 
 /** The narrow standalone frame of the sign-in pages. */
-export function AuthFrame(props: { children: JSX.Element }) {
+export function AuthFrame(props: { title: string; children: JSX.Element }) {
+  createEffect(() => setStandaloneTitle(props.title));
   return (
     <div class="auth-page">
       <main class="auth-card" id="main">

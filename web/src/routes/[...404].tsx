@@ -1,6 +1,8 @@
 import { Logo } from "../ui/Logo";
+import { setStandaloneTitle } from "../lib/core/shell/pageTitle";
 
 export default function NotFoundPage() {
+  setStandaloneTitle("Page not found");
   return (
     <main class="not-found" id="main">
       <Logo word="(Not so) Quorvantis" />

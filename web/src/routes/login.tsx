@@ -257,7 +257,7 @@ export default function LoginPage() {
         ? "Your browser opens to sign you in, then brings you back here."
         : "We email you a link. No password to remember.";
   return (
-    <AuthFrame>
+    <AuthFrame title="Sign in">
       <h1>Sign in</h1>
       <p class="lead">{lead()}</p>
       <Show when={isDesktop} fallback={<WebSignIn next={next()} />}>

@@ -1,5 +1,5 @@
 import { ErrorBoundary, createEffect, onCleanup, type JSX } from "solid-js";
-import { displayMessage, errorReference } from "../lib/core/api/errors";
+import { displayMessage, errorReference, isQuiet } from "../lib/core/api/errors";
 import { reportUnlessApiError } from "../lib/core/telemetry";
 import { reloadPage } from "../lib/core/auth/leavePage";
 import { BrandMark } from "./Logo";
@@ -67,7 +67,11 @@ export function PageFailure(props: { error: unknown; retry: () => void }) {
 
 export function PageErrorBoundary(props: { children: JSX.Element }) {
   return (
-    <ErrorBoundary fallback={(error, reset) => <PageFailure error={error} retry={reset} />}>
+    <ErrorBoundary
+      fallback={(error, reset) =>
+        isQuiet(error) ? null : <PageFailure error={error} retry={reset} />
+      }
+    >
       {props.children}
     </ErrorBoundary>
   );

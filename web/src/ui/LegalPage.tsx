@@ -1,8 +1,10 @@
-import type { JSX } from "solid-js";
+import { createEffect, type JSX } from "solid-js";
+import { setStandaloneTitle } from "../lib/core/shell/pageTitle";
 import { Logo } from "./Logo";
 
 /** A narrow legal page: logo, links to both texts, the title, the date and the text. */
 export function LegalPage(props: { title: string; updated: string; children: JSX.Element }) {
+  createEffect(() => setStandaloneTitle(props.title));
   return (
     <div class="legal-page">
       <header class="legal-header">

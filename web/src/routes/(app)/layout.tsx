@@ -13,6 +13,15 @@ import { ToastRegions } from "../../ui/Toasts";
 /** The authenticated application layout: skip link, navigation, notices and the main region. */
 export default function AppLayout(props: RouteSectionProps) {
   const account = createAsync(() => authGuard());
+  // The navigation and notices read the account without failing; a failed read reaches the
+  // page error boundary through the main region below.
+  const knownAccount = () => {
+    try {
+      return account();
+    } catch {
+      return undefined;
+    }
+  };
   const location = useLocation();
   let main: HTMLElement | undefined;
 
@@ -36,12 +45,12 @@ export default function AppLayout(props: RouteSectionProps) {
   );
 
   return (
-    <AccountProvider account={account}>
+    <AccountProvider account={knownAccount}>
       <div class="app-layout">
         <a class="skip-link" href="#main">
           Skip to content
         </a>
-        <Show when={account()} fallback={<div class="sidebar sidebar-placeholder" />}>
+        <Show when={knownAccount()} fallback={<div class="sidebar sidebar-placeholder" />}>
           <Sidebar />
         </Show>
         <main id="main" ref={main} tabindex="-1">

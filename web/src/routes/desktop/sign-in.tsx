@@ -36,7 +36,7 @@ export default function DesktopSignInPage() {
   };
 
   return (
-    <AuthFrame>
+    <AuthFrame title="Sign in to the desktop app">
       <Show
         when={challenge() && state()}
         fallback={<p class="lead">Open this page from the desktop app: choose Sign in there.</p>}

@@ -49,7 +49,7 @@ export default function VerifyPage() {
   onMount(() => void run(false));
 
   return (
-    <AuthFrame>
+    <AuthFrame title="Sign in">
       <Switch>
         <Match when={state().kind === "verifying"}>
           <h1>Signing you in</h1>

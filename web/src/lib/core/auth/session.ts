@@ -51,8 +51,19 @@ export function refreshAuth(): Promise<void> {
   return revalidate(["auth:guard", "auth:guest"]);
 }
 
+/**
+ * Whether the onboarding page is part of this build. Until its route is registered, sign-in
+ * never sends anyone there (they would land on "Page not found").
+ */
+let setupPageRegistered = false;
+
+export function registerSetupPage(): void {
+  setupPageRegistered = true;
+}
+
 /** "/setup" while onboarding is not completed; otherwise the wanted path or "/". */
 export async function afterSignInPath(wanted?: string): Promise<string> {
+  if (!setupPageRegistered) return wanted ?? "/";
   try {
     const state = await iamApi.onboarding({ meta: { silent: true } });
     if (state && typeof state === "object" && state.completed === false) return "/setup";

@@ -1,5 +1,6 @@
 import { createContext, createSignal, useContext, type Accessor, type JSX } from "solid-js";
 import { accountApi, type Account } from "../auth/account";
+import { authGuard } from "../auth/session";
 import { revalidate } from "../cache";
 import { visibleEntries, type NavEntry } from "../nav";
 import { deviceTimeZone, isWeekStartDay, localeWeekStart } from "../records/dates";
@@ -36,6 +37,14 @@ export function timePreferencesOf(
 export function usePreferences(): Accessor<TimePreferences> {
   const account = useAccount();
   return () => timePreferencesOf(account());
+}
+
+/** Calls back once the signed-in account's time preferences are known (for route preloads). */
+export function withPreferences(callback: (prefs: TimePreferences) => void): void {
+  authGuard().then(
+    (account) => callback(timePreferencesOf(account)),
+    () => {},
+  );
 }
 
 const [overlay, setOverlay] =

@@ -37,3 +37,8 @@ export function watchPageTitle(main: HTMLElement): () => void {
     cancelAnimationFrame(frame);
   };
 }
+
+/** Standalone pages (outside the application layout) name themselves. */
+export function setStandaloneTitle(title: string): void {
+  if (typeof document !== "undefined") document.title = documentTitle(title);
+}
