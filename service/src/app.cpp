@@ -10,6 +10,7 @@
 
 #include "areas/account/routes.h"
 #include "areas/beacon/routes.h"
+#include "areas/files/routes.h"
 #include "areas/notes/routes.h"
 #include "auth/routes.h"
 #include "auth/sessions.h"
@@ -42,16 +43,35 @@ App::App(Services& services)
     : services_(services),
       api_(http::Api::Config{services.settings.public_origin, services.settings.desktop_origin},
            [&services](const http::Request& r) { return auth::authenticate(services.db, r); }),
-      web_root_(services.settings.web_root) {
+      web_root_(services.settings.web_root),
+      local_objects_(dynamic_cast<objects::LocalStore*>(services.objects)) {
   auth::add_routes(api_, services_);
   account::add_routes(api_, services_);
   beacon::add_routes(api_, services_);
   notes::add_routes(api_, services_);
+  files::add_routes(api_, services_);
 }
 
-std::size_t App::body_limit(std::string_view method, std::string_view target) const {
-  if (target.rfind("/api/", 0) == 0) return api_.body_limit(method, target);
-  return 0;  // files are only read
+namespace {
+
+bool under(std::string_view path, std::string_view prefix) {
+  return path.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+http::BodyPlan App::body_plan(const http::Request& head) const {
+  http::BodyPlan plan;
+  if (under(head.target, "/api/")) {
+    plan.limit = api_.body_limit(head.method, head.target);
+  } else if (local_objects_ && under(head.path, objects::LocalStore::kPathPrefix)) {
+    plan = local_objects_->body_plan(head);
+    if (plan.refuse) {
+      const auto trace_id = trace::trace_id_for(head.header("traceparent"));
+      finish(head, *plan.refuse, trace_id, "objects", 0);
+    }
+  }
+  return plan;  // the web client's files are only read
 }
 
 http::Response App::handle(http::Request& request) const {
@@ -61,6 +81,15 @@ http::Response App::handle(http::Request& request) const {
   http::Response response;
   if (request.path == "/api" || request.path.rfind("/api/", 0) == 0) {
     response = api_.handle(request, trace_id, route);
+  } else if (local_objects_ && under(request.path, objects::LocalStore::kPathPrefix)) {
+    route = "objects";
+    try {
+      response = local_objects_->serve(request);
+    } catch (const std::exception& e) {
+      spdlog::error(R"("msg":"object store failed","traceId":"{}","error":{})", trace_id,
+                    boost::json::serialize(boost::json::value(e.what())));
+      response = http::Api::problem(unavailable("The file store could not take this."), trace_id);
+    }
   } else {
     response = web_root_.serve(request);
     route = "static";
@@ -85,7 +114,9 @@ http::Response App::refuse(int status, const http::Request& partial) const {
 
 void App::finish(const http::Request& request, http::Response& response,
                  const std::string& trace_id, const std::string& route, double millis) const {
-  response.header("x-content-type-options", "nosniff");
+  if (response.find_header("x-content-type-options").empty()) {
+    response.header("x-content-type-options", "nosniff");
+  }
   response.header("referrer-policy", "no-referrer");
   response.header("x-frame-options", "DENY");
   if (response.find_header("content-security-policy").empty()) {

@@ -1,20 +1,23 @@
 // The Quorvantis service: reads its settings, opens the database, wires the
 // areas and serves until it is told to stop.
 
-#include <boost/json.hpp>
 #include <curl/curl.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <atomic>
+#include <boost/json.hpp>
 #include <cstdlib>
 #include <iostream>
 
 #include "app.h"
+#include "core/crypto.h"
 #include "db/database.h"
 #include "http/server.h"
 #include "mail/mailer.h"
+#include "objects/local_store.h"
+#include "objects/s3_store.h"
 #include "settings.h"
 
 namespace {
@@ -30,6 +33,23 @@ void set_up_logging(const qv::Settings& settings) {
                       spdlog::pattern_time_type::utc);
   spdlog::set_default_logger(logger);
   spdlog::flush_on(spdlog::level::info);
+}
+
+// The object store the settings name. Addresses of the embedded store are
+// signed with a key of their own, derived from the service's secret key.
+std::unique_ptr<qv::objects::ObjectStore> make_object_store(const qv::Settings& settings,
+                                                            const std::string& secret_key) {
+  if (settings.object_store == "s3") {
+    return std::make_unique<qv::objects::S3Store>(qv::objects::S3Store::Config{
+        settings.s3_endpoint,
+        settings.s3_bucket,
+        {settings.s3_access_key_id, settings.s3_secret_access_key, settings.s3_region, "s3"}});
+  }
+  return std::make_unique<qv::objects::LocalStore>(qv::objects::LocalStore::Config{
+      settings.objects_dir,
+      qv::crypto::hmac_sha256(secret_key, "quorvantis object store addresses"),
+      settings.public_origin,
+      {settings.public_origin, settings.desktop_origin}});
 }
 
 }  // namespace
@@ -66,9 +86,9 @@ int main(int argc, char** argv) {
                                                const auto* a = ready.load();
                                                return a ? a->handle(r) : not_ready();
                                              },
-                                             [&](std::string_view m, std::string_view t) {
+                                             [&](const qv::http::Request& head) {
                                                const auto* a = ready.load();
-                                               return a ? a->body_limit(m, t) : std::size_t{0};
+                                               return a ? a->body_plan(head) : qv::http::BodyPlan{};
                                              },
                                              [&](int status, const qv::http::Request& r) {
                                                const auto* a = ready.load();
@@ -85,14 +105,17 @@ int main(int argc, char** argv) {
                              settings.data_dir / "outbox",
                              {settings.smtp_url, settings.smtp_user, settings.smtp_password,
                               settings.smtp_require_tls, settings.smtp_ca_file}});
+    const auto secret_key = qv::load_or_create_secret_key(settings.secret_key_file);
+    const auto objects = make_object_store(settings, secret_key);
     qv::Services services{settings,
                           *db,
                           mailer,
                           qv::account::Permissions(settings.admin_emails),
-                          qv::load_or_create_secret_key(settings.secret_key_file),
+                          secret_key,
                           {std::chrono::hours(24 * settings.session_days)},
                           {settings.sign_in_limit_per_address, std::chrono::minutes(15)},
-                          {settings.sign_in_limit_per_client, std::chrono::minutes(15)}};
+                          {settings.sign_in_limit_per_client, std::chrono::minutes(15)},
+                          objects.get()};
     app = std::make_unique<qv::App>(services);
     ready.store(app.get());
 

@@ -11,6 +11,7 @@
 #include "auth/sessions.h"
 #include "db/database.h"
 #include "mail/mailer.h"
+#include "objects/object_store.h"
 #include "settings.h"
 
 namespace qv {
@@ -24,6 +25,7 @@ struct Services {
   auth::SessionPolicy sessions;
   auth::RateLimiter sign_in_per_address;
   auth::RateLimiter sign_in_per_client;
+  objects::ObjectStore* objects = nullptr;  // where uploaded files' bytes are kept
 };
 
 // Reads the key file, creating it (mode 0600, 32 random bytes as hex) on first start.

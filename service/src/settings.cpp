@@ -20,7 +20,8 @@ struct Option {
   std::function<std::string(Settings&, const std::string&)> apply;  // returns an error or ""
 };
 
-bool parse_size(const std::string& text, std::size_t& out) {
+template <class Int>
+bool parse_size(const std::string& text, Int& out) {
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc{} && ptr == text.data() + text.size();
 }
@@ -149,6 +150,68 @@ const std::vector<Option>& options() {
          s.log_file = v;
          return std::string();
        }},
+      {"--object-store", "QV_OBJECT_STORE", "KIND",
+       "where uploaded files are kept: local (default, under --objects-dir) or s3",
+       [](Settings& s, const std::string& v) {
+         s.object_store = v;
+         return v == "local" || v == "s3" ? "" : "wants local or s3";
+       }},
+      {"--objects-dir", "QV_OBJECTS_DIR", "DIR",
+       "folder of the local object store (default <data dir>/objects)",
+       [](Settings& s, const std::string& v) {
+         s.objects_dir = v;
+         return std::string();
+       }},
+      {"--storage-quota-bytes", "QV_STORAGE_QUOTA_BYTES", "N",
+       "bytes of files one account may keep, trash included (default 10737418240; 0: no limit)",
+       [](Settings& s, const std::string& v) {
+         return parse_size(v, s.storage_quota_bytes) ? "" : "wants a number";
+       }},
+      {"--max-file-bytes", "QV_MAX_FILE_BYTES", "N",
+       "largest file that may be uploaded (default 5368709120)",
+       [](Settings& s, const std::string& v) {
+         return parse_size(v, s.max_file_bytes) && s.max_file_bytes > 0 ? "" : "wants a number";
+       }},
+      {"--uploads-disabled", "QV_UPLOADS_DISABLED", nullptr,
+       "refuse new uploads (files already stored stay readable)",
+       [](Settings& s, const std::string&) {
+         s.uploads_disabled = true;
+         return std::string();
+       }},
+      {"--upload-window-seconds", "QV_UPLOAD_WINDOW_SECONDS", "N",
+       "how long an upload address is valid (default 3600); uploads not completed within twice "
+       "this time are removed, bytes included",
+       [](Settings& s, const std::string& v) {
+         return parse_size(v, s.upload_window_seconds) && s.upload_window_seconds > 0
+                    ? ""
+                    : "wants a number";
+       }},
+      {"--s3-endpoint", "QV_S3_ENDPOINT", "URL",
+       "origin of the S3-compatible store, e.g. https://s3.eu-central-1.amazonaws.com",
+       [](Settings& s, const std::string& v) {
+         s.s3_endpoint = v;
+         return std::string();
+       }},
+      {"--s3-bucket", "QV_S3_BUCKET", "NAME", "bucket of the S3-compatible store",
+       [](Settings& s, const std::string& v) {
+         s.s3_bucket = v;
+         return std::string();
+       }},
+      {"--s3-region", "QV_S3_REGION", "NAME", "region the S3 signatures name (default us-east-1)",
+       [](Settings& s, const std::string& v) {
+         s.s3_region = v;
+         return std::string();
+       }},
+      {"--s3-access-key-id", "QV_S3_ACCESS_KEY_ID", "ID", "access key id for the S3 store",
+       [](Settings& s, const std::string& v) {
+         s.s3_access_key_id = v;
+         return std::string();
+       }},
+      {"--s3-secret-key-file", "QV_S3_SECRET_KEY_FILE", "FILE",
+       "file whose first line is the S3 secret access key (or set QV_S3_SECRET_ACCESS_KEY)",
+       [](Settings& s, const std::string& v) {
+         return read_secret_file(v, s.s3_secret_access_key);
+       }},
   };
   return kOptions;
 }
@@ -177,7 +240,9 @@ std::string settings_help() {
     out += left + "\n      " + o.help + "\n";
   }
   out += "  --help\n      show this text\n";
-  out += "\nQV_SMTP_PASSWORD may hold the SMTP password directly.\n";
+  out +=
+      "\nQV_SMTP_PASSWORD may hold the SMTP password directly, and QV_S3_SECRET_ACCESS_KEY\n"
+      "the S3 secret access key.\n";
   return out;
 }
 
@@ -199,6 +264,9 @@ ParseResult parse_settings(int argc, const char* const* argv,
     }
   }
   if (const char* pw = environment("QV_SMTP_PASSWORD"); pw && *pw) s.smtp_password = pw;
+  if (const char* key = environment("QV_S3_SECRET_ACCESS_KEY"); key && *key) {
+    s.s3_secret_access_key = key;
+  }
   bool admin_from_flags = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -232,6 +300,13 @@ ParseResult parse_settings(int argc, const char* const* argv,
     s.public_origin = "http://localhost:" + std::to_string(s.listen_port);
   if (s.web_root.empty()) s.web_root = default_web_root();
   if (s.secret_key_file.empty()) s.secret_key_file = s.data_dir / "secret.key";
+  if (s.objects_dir.empty()) s.objects_dir = s.data_dir / "objects";
+  if (s.object_store == "s3" && (s.s3_endpoint.empty() || s.s3_bucket.empty() ||
+                                 s.s3_access_key_id.empty() || s.s3_secret_access_key.empty())) {
+    return fail(
+        "--object-store s3 needs --s3-endpoint, --s3-bucket, --s3-access-key-id and the secret "
+        "key (--s3-secret-key-file or QV_S3_SECRET_ACCESS_KEY)");
+  }
   result.settings = std::move(s);
   return result;
 }

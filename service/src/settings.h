@@ -3,6 +3,7 @@
 // QV_* environment variables (a flag wins over its variable). Every setting
 // has a safe local default; secrets come only from settings or files.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -34,6 +35,19 @@ struct Settings {
   std::size_t sign_in_limit_per_client = 30;  // links per client address in 15 minutes
   std::size_t session_days = 30;
   std::string log_file;  // empty: console only
+
+  // Uploaded files.
+  std::string object_store = "local";               // "local" (under the data folder) or "s3"
+  std::filesystem::path objects_dir;                // default: <data dir>/objects
+  std::uint64_t storage_quota_bytes = 10ull << 30;  // per account; 0: no limit
+  std::uint64_t max_file_bytes = 5ull << 30;        // per file
+  bool uploads_disabled = false;
+  std::size_t upload_window_seconds = 3600;  // how long an upload address is valid
+  std::string s3_endpoint;
+  std::string s3_bucket;
+  std::string s3_region = "us-east-1";
+  std::string s3_access_key_id;
+  std::string s3_secret_access_key;  // from QV_S3_SECRET_ACCESS_KEY or --s3-secret-key-file
 };
 
 struct ParseResult {

@@ -4,6 +4,7 @@
 // the wire.
 
 #include <boost/json/value.hpp>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ struct Request {
   std::string query;   // the target after "?", without it
   Headers headers;
   std::string body;
+  // Set instead of `body` when the body was streamed into a file (the
+  // server removes that file once the request has been answered, so a
+  // handler that keeps the bytes moves the file away).
+  std::filesystem::path body_file;
   std::string client_address;
 
   // The first header of that (lower-case) name, or empty.
@@ -35,12 +40,22 @@ struct Response {
   int status = 200;
   Headers headers;
   std::string body;
+  // When set, the body is this file's contents, streamed from disk, and
+  // `body` is ignored. The file must exist when the handler returns.
+  std::filesystem::path file;
 
   Response& header(std::string name, std::string value);
   std::string_view find_header(std::string_view name) const;
 
   static Response json(int status, const boost::json::value& body);
   static Response no_content();
+};
+
+// How the body of a request is read, decided once its header has arrived.
+struct BodyPlan {
+  std::size_t limit = 0;           // the largest body accepted; more answers 413
+  std::filesystem::path file;      // non-empty: stream the body into this new file
+  std::optional<Response> refuse;  // answer this at once, without reading the body
 };
 
 // Decodes %XX escapes (and "+" as space when asked); false on a bad escape.

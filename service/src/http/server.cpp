@@ -46,6 +46,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
  private:
   void read() {
+    header_done_ = false;
+    file_parser_.reset();
     parser_.emplace();
     parser_->header_limit(32 * 1024);
     // The parser checks Content-Length against its limit as soon as the
@@ -58,7 +60,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_header(ec); });
   }
 
-  Request partial_request() const {
+  Request head_request() const {
     Request r;
     const auto& h = parser_->get();
     r.method = std::string(h.method_string());
@@ -74,17 +76,85 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void on_header(beast::error_code ec) {
     if (ec) return fail_read(ec);
+    header_done_ = true;
+    head_ = head_request();
     const auto& h = parser_->get();
-    const auto limit = shared_->hooks.body_limit(h.method_string(), h.target());
-    if (const auto length = parser_->content_length(); length && *length > limit) {
-      return refuse(413);
-    }
-    parser_->body_limit(limit);  // chunked bodies are counted as they arrive
     keep_alive_ = h.keep_alive();
     version_ = h.version();
-    bhttp::async_read(
-        stream_, buffer_, *parser_,
-        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); });
+    auto plan = shared_->hooks.body_plan(head_);
+    if (plan.refuse) {
+      keep_alive_ = false;
+      return write(std::move(*plan.refuse));
+    }
+    if (const auto length = parser_->content_length(); length && *length > plan.limit) {
+      return refuse(413);
+    }
+    const bool expects_continue = beast::iequals(h[bhttp::field::expect], "100-continue");
+    if (!plan.file.empty()) return read_into_file(std::move(plan), expects_continue);
+    parser_->body_limit(plan.limit);  // chunked bodies are counted as they arrive
+    continue_then(expects_continue, [self = shared_from_this()] {
+      bhttp::async_read(self->stream_, self->buffer_, *self->parser_,
+                        [self](beast::error_code ec, std::size_t) { self->on_body(ec); });
+    });
+  }
+
+  // Clients that sent "Expect: 100-continue" wait for the interim answer
+  // before they send the body.
+  template <class Next>
+  void continue_then(bool expects_continue, Next next) {
+    if (!expects_continue) return next();
+    auto res = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_,
+                                                                    version_ ? version_ : 11);
+    bhttp::async_write(stream_, *res,
+                       [self = shared_from_this(), res, next](beast::error_code ec, std::size_t) {
+                         if (ec) return self->close();
+                         next();
+                       });
+  }
+
+  // The body goes straight into a new file, never whole into memory; the
+  // file is removed when the body does not arrive complete.
+  void read_into_file(BodyPlan plan, bool expects_continue) {
+    upload_file_ = std::move(plan.file);
+    file_parser_.emplace(std::move(*parser_));
+    beast::error_code ec;
+    file_parser_->get().body().open(upload_file_.c_str(), beast::file_mode::write_new, ec);
+    if (ec) {
+      upload_file_.clear();
+      return refuse(503);
+    }
+    file_parser_->body_limit(plan.limit);
+    continue_then(expects_continue, [self = shared_from_this()] { self->read_file_piece(); });
+  }
+
+  // Piece by piece, restarting the idle timeout each time, so a long upload
+  // lasts as long as the client keeps sending.
+  void read_file_piece() {
+    if (file_parser_->is_done()) return on_file_body({});
+    stream_.expires_after(shared_->options.idle_timeout);
+    bhttp::async_read_some(stream_, buffer_, *file_parser_,
+                           [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                             if (ec) return self->on_file_body(ec);
+                             self->read_file_piece();
+                           });
+  }
+
+  void on_file_body(beast::error_code ec) {
+    file_parser_->get().body().close();
+    if (ec) {
+      remove_upload_file();
+      return fail_read(ec);
+    }
+    Request request = head_;
+    request.body_file = upload_file_;
+    dispatch(std::move(request));
+  }
+
+  void remove_upload_file() {
+    if (upload_file_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(upload_file_, ignored);
+    upload_file_.clear();
   }
 
   void fail_read(beast::error_code ec) {
@@ -94,7 +164,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return close();
     }
     if (ec == bhttp::error::body_limit) return refuse(413);
-    if (parser_ && parser_->is_header_done()) return refuse(400);
+    if (header_done_) return refuse(400);
     Request empty;
     empty.method = "GET";
     empty.client_address = client_;
@@ -104,15 +174,20 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void refuse(int status) {
     keep_alive_ = false;
-    write(shared_->hooks.refuse(status, partial_request()));
+    write(shared_->hooks.refuse(status, head_));
   }
 
   void on_body(beast::error_code ec) {
     if (ec) return fail_read(ec);
-    Request request = partial_request();
+    Request request = head_;
     request.body = std::move(parser_->get().body());
+    dispatch(std::move(request));
+  }
+
+  void dispatch(Request request) {
     if (shared_->pending.fetch_add(1) >= shared_->options.max_pending) {
       shared_->pending.fetch_sub(1);
+      remove_upload_file();
       return write(shared_->hooks.refuse(503, request));
     }
     // The handler runs right here, on one of the threads that run the I/O
@@ -121,15 +196,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // A handler that blocks (on the database) holds only its own thread.
     Response response = shared_->hooks.handle(request);
     shared_->pending.fetch_sub(1);
+    remove_upload_file();
     write(std::move(response), request.method == "HEAD");
   }
 
   void write(Response response, bool head = false) {
+    if (!response.file.empty()) return write_file(std::move(response), head);
     auto res = std::make_shared<bhttp::response<bhttp::string_body>>();
-    res->version(version_ ? version_ : 11);
-    res->result(static_cast<unsigned>(response.status));
-    for (auto& [name, value] : response.headers) res->insert(name, value);
-    res->keep_alive(keep_alive_);
+    start_response(*res, response);
     const auto size = response.body.size();
     if (head) {
       res->content_length(size);
@@ -137,13 +211,64 @@ class Connection : public std::enable_shared_from_this<Connection> {
       res->body() = std::move(response.body);
       res->prepare_payload();
     }
+    send(std::move(res));
+  }
+
+  // The file is read in pieces as the socket takes them.
+  void write_file(Response response, bool head) {
+    auto res = std::make_shared<bhttp::response<bhttp::file_body>>();
+    beast::error_code ec;
+    res->body().open(response.file.c_str(), beast::file_mode::scan, ec);
+    if (ec) {
+      // Gone between the handler's answer and now (deleted meanwhile).
+      Response missing;
+      missing.status = 404;
+      missing.header("content-type", "text/plain; charset=utf-8");
+      missing.header("cache-control", "no-store");
+      missing.body = "Not found.\n";
+      return write(std::move(missing), head);
+    }
+    start_response(*res, response);
+    if (head) {
+      auto empty = std::make_shared<bhttp::response<bhttp::empty_body>>();
+      start_response(*empty, response);
+      empty->content_length(res->body().size());
+      return send(std::move(empty));
+    }
+    res->prepare_payload();
+    send(std::move(res));
+  }
+
+  template <class Message>
+  void start_response(Message& res, const Response& response) {
+    res.version(version_ ? version_ : 11);
+    res.result(static_cast<unsigned>(response.status));
+    for (const auto& [name, value] : response.headers) res.insert(name, value);
+    res.keep_alive(keep_alive_);
+  }
+
+  // Written piece by piece with the idle timeout restarted for each piece,
+  // so a long download lasts as long as the client keeps taking bytes.
+  template <class Body>
+  void send(std::shared_ptr<bhttp::response<Body>> res) {
+    auto serializer = std::make_shared<bhttp::response_serializer<Body>>(*res);
+    write_piece(std::move(res), std::move(serializer));
+  }
+
+  template <class Body>
+  void write_piece(std::shared_ptr<bhttp::response<Body>> res,
+                   std::shared_ptr<bhttp::response_serializer<Body>> serializer) {
     stream_.expires_after(shared_->options.idle_timeout);
-    bhttp::async_write(stream_, *res,
-                       [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
-                         if (ec) return self->close();
-                         if (!self->keep_alive_) return self->drain_and_close();
-                         self->read();
-                       });
+    auto& sr = *serializer;
+    bhttp::async_write_some(
+        stream_, sr,
+        [self = shared_from_this(), res, serializer](beast::error_code ec, std::size_t) mutable {
+          if (ec) return self->close();
+          if (!serializer->is_done())
+            return self->write_piece(std::move(res), std::move(serializer));
+          if (!self->keep_alive_) return self->drain_and_close();
+          self->read();
+        });
   }
 
   // After refusing a request mid-body, read what the client is still sending
@@ -167,6 +292,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void close() {
+    remove_upload_file();
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
   }
@@ -175,6 +301,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::shared_ptr<Shared> shared_;
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  std::optional<bhttp::request_parser<bhttp::file_body>> file_parser_;
+  bool header_done_ = false;
+  Request head_;                       // the current request without its body
+  std::filesystem::path upload_file_;  // the body's file while it is being read or handled
   std::string client_;
   bool keep_alive_ = true;
   unsigned version_ = 11;

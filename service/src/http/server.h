@@ -2,11 +2,16 @@
 // The HTTP/1.1 server: keep-alive connections served by a pool of threads
 // that all run one I/O context. Handlers run on those threads and may block
 // (on the database); bodies are capped per request before they are read.
+// Large bodies go to and come from files in bounded memory: a request body
+// can be streamed into a file (removed again when the upload fails or once
+// the request is answered), and a response can stream a file.
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "http/message.h"
@@ -24,8 +29,8 @@ struct ServerOptions {
 struct ServerHooks {
   // Answers one request on a worker thread; must not throw.
   std::function<Response(Request&)> handle;
-  // The largest body the request may carry, decided from its method and target.
-  std::function<std::size_t(std::string_view method, std::string_view target)> body_limit;
+  // How to read the body of a request whose header (no body yet) is given.
+  std::function<BodyPlan(const Request& head)> body_plan;
   // Answers a request refused before it reached `handle`: 400 (unreadable),
   // 413 (body over the limit) or 503 (too many pending requests).
   std::function<Response(int status, const Request& partial)> refuse;
