@@ -9,9 +9,23 @@ import { fileURLToPath } from "node:url";
 const here = dirname(fileURLToPath(import.meta.url));
 const out = resolve(process.argv[2] ?? join(here, "dist"));
 mkdirSync(out, { recursive: true });
-const common = { bundle: true, format: "esm", target: "es2022", sourcemap: true, logLevel: "warning" };
-await build({ ...common, entryPoints: [join(here, "src/worker.ts")], outfile: join(out, "worker.js") });
-await build({ ...common, entryPoints: [join(here, "test/harness.ts")], outfile: join(out, "harness.js") });
+const common = {
+  bundle: true,
+  format: "esm",
+  target: "es2022",
+  sourcemap: true,
+  logLevel: "warning",
+};
+await build({
+  ...common,
+  entryPoints: [join(here, "src/worker.ts")],
+  outfile: join(out, "worker.js"),
+});
+await build({
+  ...common,
+  entryPoints: [join(here, "test/harness.ts")],
+  outfile: join(out, "harness.js"),
+});
 await build({
   ...common,
   platform: "node",

@@ -24,7 +24,12 @@ export class ColorParser {
     let rgba: Rgba;
     const hex = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(normal);
     if (hex) {
-      rgba = [parseInt(hex[1], 16) / 255, parseInt(hex[2], 16) / 255, parseInt(hex[3], 16) / 255, 1];
+      rgba = [
+        parseInt(hex[1], 16) / 255,
+        parseInt(hex[2], 16) / 255,
+        parseInt(hex[3], 16) / 255,
+        1,
+      ];
     } else {
       ctx.clearRect(0, 0, 1, 1);
       ctx.fillRect(0, 0, 1, 1);

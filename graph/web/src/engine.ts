@@ -4,7 +4,12 @@
 import { createGpuImports, createWasiImports } from "./gpu-imports.js";
 
 export type LayoutName = "spring" | "compact" | "radial" | "ball";
-export const layoutCodes: Record<LayoutName, number> = { spring: 0, compact: 1, radial: 2, ball: 3 };
+export const layoutCodes: Record<LayoutName, number> = {
+  spring: 0,
+  compact: 1,
+  radial: 2,
+  ball: 3,
+};
 
 export interface EngineEffects {
   gradientLines: boolean;
@@ -53,6 +58,10 @@ interface Exports {
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
+// Chromium drops the WebGPU instance when nothing holds the adapter, and
+// later mappings then fail; every engine keeps its adapter alive.
+const keptAdapters = new Set<GPUAdapter>();
+
 export class Engine {
   private faultText: string | null = null;
   private constructor(
@@ -60,6 +69,9 @@ export class Engine {
     readonly device: GPUDevice,
     readonly maxTextureDimension: number,
     private readonly gpuObject: <T>(handle: number) => T,
+    private readonly context: GPUCanvasContext,
+    private readonly format: GPUTextureFormat,
+    private readonly override: { texture: GPUTexture | null },
   ) {}
 
   /**
@@ -77,23 +89,31 @@ export class Engine {
     if (!gpu) throw new Error("adapter: WebGPU is not available");
     const adapter = await gpu.requestAdapter();
     if (!adapter) throw new Error("adapter: no WebGPU adapter");
+    keptAdapters.add(adapter);
     const device = await adapter.requestDevice();
     const context = canvas.getContext("webgpu");
     if (!context) throw new Error("surface: the canvas has no WebGPU context");
     const format = gpu.getPreferredCanvasFormat();
-    context.configure({ device, format, alphaMode: "premultiplied" });
+    context.configure({
+      device,
+      format,
+      alphaMode: "premultiplied",
+    });
 
     let exports: Exports | null = null;
+    const override: { texture: GPUTexture | null } = { texture: null };
     let engine: Engine | null = null;
     const memory = () => exports!.memory;
     const gpuImports = createGpuImports({
-        device,
-        context,
-        format,
-        memory,
-        readDone: (tag, ok) => (exports!.qv_read_done as (t: number, o: number) => void)(tag, ok ? 1 : 0),
-        fault: (text) => engine?.setFault(text),
-      });
+      device,
+      context,
+      format,
+      memory,
+      target: () => override.texture,
+      readDone: (tag, ok) =>
+        (exports!.qv_read_done as (t: number, o: number) => void)(tag, ok ? 1 : 0),
+      fault: (text) => engine?.setFault(text),
+    });
     const imports = {
       qvgpu: gpuImports.imports,
       wasi_snapshot_preview1: createWasiImports(memory),
@@ -103,7 +123,15 @@ export class Engine {
     const { instance } = await WebAssembly.instantiate(bytes, imports as WebAssembly.Imports);
     exports = instance.exports as unknown as Exports;
     exports._initialize();
-    engine = new Engine(exports, device, device.limits.maxTextureDimension2D, gpuImports.object);
+    engine = new Engine(
+      exports,
+      device,
+      device.limits.maxTextureDimension2D,
+      gpuImports.object,
+      context,
+      format,
+      override,
+    );
     device.lost.then((info) => engine!.setFault(`device lost: ${info.message || info.reason}`));
     device.addEventListener("uncapturederror", (event) =>
       engine!.setFault(`gpu: ${(event as GPUUncapturedErrorEvent).error.message}`),
@@ -236,7 +264,14 @@ export class Engine {
     };
   }
 
-  pointer(kind: string, x: number, y: number, alt: boolean, time: number, wheel: number): PointerOutcome {
+  pointer(
+    kind: string,
+    x: number,
+    y: number,
+    alt: boolean,
+    time: number,
+    wheel: number,
+  ): PointerOutcome {
     const code = pointerKinds.indexOf(kind);
     if (code < 0) return { hoverChanged: false, hover: null, open: null };
     const bits = this.call("qv_pointer", code, x, y, alt ? 1 : 0, time, wheel);
@@ -319,6 +354,92 @@ export class Engine {
     return out;
   }
 
+  /**
+   * Draws one frame into a texture of the canvas's size instead of the
+   * canvas and returns it as straight-alpha RGBA (screenshots). The frame
+   * is drawn only when something changed since the last one (a resize does).
+   */
+  async drawPixels(now: number): Promise<ImageData> {
+    const texture = this.targetTexture();
+    const { width, height } = texture;
+    const kept = this.override.texture;
+    this.override.texture = texture;
+    try {
+      this.frame(now, false);
+    } finally {
+      this.override.texture = kept;
+    }
+    const bytesPerRow = Math.ceil((width * 4) / 256) * 256;
+    const staging = this.device.createBuffer({
+      size: bytesPerRow * height,
+      usage: GPUBufferUsage.MAP_READ | GPUBufferUsage.COPY_DST,
+    });
+    const commands = this.device.createCommandEncoder();
+    commands.copyTextureToBuffer({ texture }, { buffer: staging, bytesPerRow }, [width, height]);
+    this.device.queue.submit([commands.finish()]);
+    await staging.mapAsync(GPUMapMode.READ);
+    const rows = new Uint8Array(staging.getMappedRange());
+    const out = new Uint8ClampedArray(width * height * 4);
+    const bgra = this.format.startsWith("bgra");
+    for (let y = 0; y < height; y++) {
+      for (let x = 0; x < width; x++) {
+        const i = y * bytesPerRow + x * 4;
+        const o = (y * width + x) * 4;
+        const a = rows[i + 3];
+        const k = a > 0 ? 255 / a : 0;
+        out[o] = (bgra ? rows[i + 2] : rows[i]) * k;
+        out[o + 1] = rows[i + 1] * k;
+        out[o + 2] = (bgra ? rows[i] : rows[i + 2]) * k;
+        out[o + 3] = a;
+      }
+    }
+    staging.destroy();
+    if (texture !== this.offscreenTexture) texture.destroy();
+    return new ImageData(out, width, height);
+  }
+
+  private offscreenTexture: GPUTexture | null = null;
+
+  /** A texture of the canvas's size to draw into instead of the canvas. */
+  private targetTexture(): GPUTexture {
+    const canvas = this.context.canvas as OffscreenCanvas;
+    const t = this.offscreenTexture;
+    if (t && t.width === canvas.width && t.height === canvas.height) return t;
+    const texture = this.device.createTexture({
+      size: [canvas.width, canvas.height],
+      format: this.format,
+      usage: GPUTextureUsage.RENDER_ATTACHMENT | GPUTextureUsage.COPY_SRC,
+    });
+    if (this.offscreenTexture) {
+      this.offscreenTexture.destroy();
+      this.offscreenTexture = texture;
+      this.override.texture = texture;
+    }
+    return texture;
+  }
+
+  /** Follows a canvas resize with the offscreen texture, when drawing offscreen. */
+  setOffscreenSize(): void {
+    if (this.offscreenTexture) this.targetTexture();
+  }
+
+  /**
+   * Draws every frame into a texture of our own instead of the canvas.
+   * Headless Chromium with SwiftShader fails every buffer mapping once a
+   * canvas texture has been used, so the browser test and benchmark draw
+   * this way and look at the frames through drawPixels.
+   */
+  setOffscreen(on: boolean): void {
+    if (on && !this.offscreenTexture) {
+      this.offscreenTexture = this.targetTexture();
+      this.override.texture = this.offscreenTexture;
+    } else if (!on && this.offscreenTexture) {
+      this.offscreenTexture.destroy();
+      this.offscreenTexture = null;
+      this.override.texture = null;
+    }
+  }
+
   /** The screen point of a node in CSS pixels, or null. */
   nodeScreen(id: string): [number, number] | null {
     return this.withString(id, (ptr, length) => {
@@ -328,5 +449,4 @@ export class Engine {
       return [p[0], p[1]];
     });
   }
-
 }

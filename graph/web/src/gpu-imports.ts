@@ -7,6 +7,8 @@ export interface GpuHost {
   context: GPUCanvasContext | null;
   format: GPUTextureFormat;
   memory(): WebAssembly.Memory;
+  /** A texture to draw into instead of the canvas (screenshots), or null. */
+  target(): GPUTexture | null;
   readDone(tag: number, ok: boolean): void;
   fault(text: string): void;
 }
@@ -131,8 +133,20 @@ export function createGpuImports(host: GpuHost): GpuImports {
     clear_buffer(h: number, offset: number, size: number): void {
       encoder!.clearBuffer(get<GPUBuffer>(h), offset, size);
     },
-    copy_buffer(src: number, srcOffset: number, dst: number, dstOffset: number, size: number): void {
-      encoder!.copyBufferToBuffer(get<GPUBuffer>(src), srcOffset, get<GPUBuffer>(dst), dstOffset, size);
+    copy_buffer(
+      src: number,
+      srcOffset: number,
+      dst: number,
+      dstOffset: number,
+      size: number,
+    ): void {
+      encoder!.copyBufferToBuffer(
+        get<GPUBuffer>(src),
+        srcOffset,
+        get<GPUBuffer>(dst),
+        dstOffset,
+        size,
+      );
     },
     compute_begin(): void {
       compute = encoder!.beginComputePass();
@@ -147,11 +161,19 @@ export function createGpuImports(host: GpuHost): GpuImports {
       compute = null;
     },
     render_begin(r: number, g: number, b: number, a: number): void {
-      if (!host.context) throw new Error("surface: no canvas context");
-      target = host.context.getCurrentTexture();
+      target = host.target();
+      if (!target) {
+        if (!host.context) throw new Error("surface: no canvas context");
+        target = host.context.getCurrentTexture();
+      }
       render = encoder!.beginRenderPass({
         colorAttachments: [
-          { view: target.createView(), clearValue: { r, g, b, a }, loadOp: "clear", storeOp: "store" },
+          {
+            view: target.createView(),
+            clearValue: { r, g, b, a },
+            loadOp: "clear",
+            storeOp: "store",
+          },
         ],
       });
     },

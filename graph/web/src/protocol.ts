@@ -35,7 +35,14 @@ export interface WipeTimeline {
 }
 
 export type ToWorker =
-  | { type: "init"; canvas: OffscreenCanvas; width: number; height: number; dpr: number; palette: Palette }
+  | {
+      type: "init";
+      canvas: OffscreenCanvas;
+      width: number;
+      height: number;
+      dpr: number;
+      palette: Palette;
+    }
   | { type: "tick"; now: number; frameMs: number; bytes?: number; hidden: boolean }
   | { type: "resize"; width: number; height: number; dpr: number }
   | { type: "palette"; palette: Palette; wipe: boolean }
@@ -54,7 +61,15 @@ export type ToWorker =
   | { type: "reveal"; count: number }
   | { type: "orbit"; yaw: number; pitch: number }
   | { type: "resetView" }
-  | { type: "pointer"; kind: string; x: number; y: number; timeStamp: number; alt?: boolean; deltaY?: number }
+  | {
+      type: "pointer";
+      kind: string;
+      x: number;
+      y: number;
+      timeStamp: number;
+      alt?: boolean;
+      deltaY?: number;
+    }
   | { type: "gesture"; x: number; y: number; dx: number; dy: number; scale: number }
   | { type: "panMode"; on: boolean }
   | { type: "highlight"; id: string | null }
@@ -63,7 +78,8 @@ export type ToWorker =
   // Test and benchmark hooks: run ticks at once and read the positions back;
   // the screen point of a node.
   | { type: "debug:ticks"; count: number; read: boolean }
-  | { type: "debug:nodeScreen"; id: string };
+  | { type: "debug:nodeScreen"; id: string }
+  | { type: "debug:offscreen"; on: boolean };
 
 export type FromWorker =
   | { type: "backend"; backend: "gpu" }

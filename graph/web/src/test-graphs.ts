@@ -69,7 +69,11 @@ export function mulberry32(seed: number): () => number {
   };
 }
 
-const generatorTags: Record<GeneratorName, string> = { powerlaw: "power\0", wiki: "wiki\0", random: "" };
+const generatorTags: Record<GeneratorName, string> = {
+  powerlaw: "power\0",
+  wiki: "wiki\0",
+  random: "",
+};
 
 /** The seed text: "<c>" NUL when c > 0, the generator's tag, the sorted ids joined by NUL. */
 export function seedText(count: number, generator: GeneratorName, sortedIds: string[]): string {

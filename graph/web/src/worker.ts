@@ -46,6 +46,7 @@ function sizeCanvas(): void {
   canvas.width = Math.max(1, Math.min(textureLimit, Math.round(cssWidth * a)));
   canvas.height = Math.max(1, Math.min(textureLimit, Math.round(cssHeight * a)));
   engine?.resize(cssWidth, cssHeight, a);
+  engine?.setOffscreenSize();
 }
 
 function paletteFloats(p: Palette): Float32Array {
@@ -162,12 +163,18 @@ async function capture(m: Extract<ToWorker, { type: "capture" }>): Promise<void>
     canvas.height = Math.round(cssHeight * scale);
     engine.resize(cssWidth, cssHeight, scale);
     engine.setWipe(Infinity);
-    engine.frame(performance.now(), false);
-    const out = new OffscreenCanvas(Math.round(m.rect.width * scale), Math.round(m.rect.height * scale));
+    const picture = await createImageBitmap(await engine.drawPixels(performance.now()));
+    const out = new OffscreenCanvas(
+      Math.round(m.rect.width * scale),
+      Math.round(m.rect.height * scale),
+    );
     const ctx = out.getContext("2d")!;
     ctx.fillStyle = palette[4];
     ctx.fillRect(0, 0, out.width, out.height);
-    ctx.drawImage(canvas, m.rect.x * scale, m.rect.y * scale, out.width, out.height, 0, 0, out.width, out.height);
+    const sx = m.rect.x * scale;
+    const sy = m.rect.y * scale;
+    ctx.drawImage(picture, sx, sy, out.width, out.height, 0, 0, out.width, out.height);
+    picture.close();
     drawWordmark(ctx, out.height, scale, m.font);
     const blob = await out.convertToBlob({ type: "image/png" });
     post({ type: "captured", blob });
@@ -180,7 +187,12 @@ async function capture(m: Extract<ToWorker, { type: "capture" }>): Promise<void>
   }
 }
 
-function drawWordmark(ctx: OffscreenCanvasRenderingContext2D, height: number, scale: number, font: string): void {
+function drawWordmark(
+  ctx: OffscreenCanvasRenderingContext2D,
+  height: number,
+  scale: number,
+  font: string,
+): void {
   const u = 17 * scale;
   const margin = 14 * scale;
   const [r, g, b] = colors!.parse(palette[4]);
@@ -233,7 +245,8 @@ function handle(m: ToWorker): void {
       const out = engine.frame(m.now, m.hidden);
       const fault = engine.fault();
       if (fault) return fail("lost", fault);
-      if (out.building !== lastBuilding) post({ type: "building", building: (lastBuilding = out.building) });
+      if (out.building !== lastBuilding)
+        post({ type: "building", building: (lastBuilding = out.building) });
       if (out.hover !== lastHover) post({ type: "hover", id: (lastHover = out.hover) });
       if (now - lastHud > 250) {
         lastHud = now;
@@ -305,16 +318,24 @@ function handle(m: ToWorker): void {
       engine.debugTicks(m.count);
       const e = engine;
       if (!m.read) {
-        void e.device.queue.onSubmittedWorkDone().then(() =>
-          post({ type: "debug:ticked", positions: null, ms: performance.now() - started }),
-        );
+        void e.device.queue
+          .onSubmittedWorkDone()
+          .then(() =>
+            post({ type: "debug:ticked", positions: null, ms: performance.now() - started }),
+          );
         return;
       }
-      void e.readPositions().then((positions) =>
-        post({ type: "debug:ticked", positions, ms: performance.now() - started }, [positions.buffer]),
-      );
+      void e
+        .readPositions()
+        .then((positions) =>
+          post({ type: "debug:ticked", positions, ms: performance.now() - started }, [
+            positions.buffer,
+          ]),
+        );
       return;
     }
+    case "debug:offscreen":
+      return engine.setOffscreen(m.on);
     case "debug:nodeScreen":
       post({ type: "debug:nodeScreen", point: engine.nodeScreen(m.id) });
       return;

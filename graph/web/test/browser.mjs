@@ -10,7 +10,9 @@ export function chromiumPath() {
   if (process.env.QV_CHROMIUM) return process.env.QV_CHROMIUM;
   for (const name of ["chromium", "chromium-browser"]) {
     try {
-      return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
+      return execFileSync("sh", ["-c", `command -v ${name}`])
+        .toString()
+        .trim();
     } catch {}
   }
   throw new Error("chromium not found; set QV_CHROMIUM");

@@ -48,10 +48,16 @@ const api = {
     const offscreen = canvas.transferControlToOffscreen();
     worker = new Worker(new URL("./worker.js", import.meta.url), { type: "module" });
     worker.onmessage = (e) => onMessage(e.data as FromWorker);
-    worker.onerror = (e) => onMessage({ type: "error", reason: "failed", message: String(e.message) });
+    worker.onerror = (e) =>
+      onMessage({ type: "error", reason: "failed", message: String(e.message) });
     const ready = next("backend");
-    send({ type: "init", canvas: offscreen, width: 800, height: 600, dpr: 1, palette }, [offscreen]);
-    return ready;
+    send({ type: "init", canvas: offscreen, width: 800, height: 600, dpr: 1, palette }, [
+      offscreen,
+    ]);
+    const answer = await ready;
+    // See Engine.setOffscreen: frames are looked at through captures.
+    if (answer.type === "backend") send({ type: "debug:offscreen", on: true });
+    return answer;
   },
   /** Loads a test graph; returns the prepared graph's counts and ids. */
   load(k: number, generator: GeneratorName, count: number, settleMs = 0) {
@@ -70,6 +76,18 @@ const api = {
     const done = next("debug:nodeScreen");
     send({ type: "debug:nodeScreen", id });
     return ((await done) as Extract<FromWorker, { type: "debug:nodeScreen" }>).point;
+  },
+  /** A capture of the whole canvas as PNG bytes (an array of numbers), or null. */
+  async capture(): Promise<number[] | null> {
+    const done = next("captured");
+    send({
+      type: "capture",
+      rect: { x: 0, y: 0, width: 800, height: 600 },
+      scale: 1,
+      font: "sans-serif",
+    });
+    const m = (await done) as Extract<FromWorker, { type: "captured" }>;
+    return m.blob ? Array.from(new Uint8Array(await m.blob.arrayBuffer())) : null;
   },
   send,
   next,
