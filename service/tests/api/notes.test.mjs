@@ -1,7 +1,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startService, signedInClient } from "./support.mjs";
-import { mustOk, newNote, newFolder, patchNote, walk, tree } from "./notes_support.mjs";
+import { mustOk, newNote, newFolder, patchNote, walk, tree, signInAgain } from "./notes_support.mjs";
 
 let service;
 before(async () => { service = await startService(); });
@@ -386,4 +386,38 @@ test("every operation refuses another account's ids", async () => {
   const page = await mustOk(ada.get("/api/notes/children?limit=1"));
   assert.equal((await bob.get(`/api/notes/children?limit=1&cursor=${encodeURIComponent(page.nextCursor)}`)).status, 422);
   assert.equal((await ada.get("/api/notes/not-a-uuid")).status, 404);
+});
+
+test("racing writes: one save per version wins, and parallel new folders all get names", async () => {
+  const ada = await signedInClient(service);
+  const note = await newNote(ada, { title: "Shared", body: "base\n" });
+  const saves = await Promise.all(
+    Array.from({ length: 6 }, (_, i) => ada.patch(`/api/notes/${note.id}`, { version: 1, body: `edit ${i}\n` })),
+  );
+  assert.deepEqual(saves.map((r) => r.status).sort(), [200, 409, 409, 409, 409, 409]);
+  const winner = saves.find((r) => r.status === 200).json;
+  assert.equal(winner.version, 2);
+  for (const r of saves.filter((x) => x.status === 409)) assert.equal(r.json.currentVersion, 2);
+  assert.equal((await mustOk(ada.get(`/api/notes/${note.id}`))).body, winner.body);
+
+  const folders = await Promise.all(Array.from({ length: 6 }, () => ada.post("/api/note-folders", { name: "New folder" })));
+  assert.deepEqual(folders.map((r) => r.status), [200, 200, 200, 200, 200, 200]);
+  const names = folders.map((r) => r.json.name).sort();
+  assert.equal(new Set(names).size, 6);
+  assert.ok(names.includes("New folder") && names.includes("New folder 6"), names.join(", "));
+});
+
+test("deleting the account takes its notes, folders, tags and links with it", async () => {
+  const ada = await signedInClient(service);
+  const target = await newNote(ada, { title: "Target", tags: ["keep"] });
+  const folder = await newFolder(ada, "Box");
+  await newNote(ada, { folderId: folder.id, body: `@[${target.id}] target`, tags: ["keep", "more"] });
+  await mustOk(ada.delete(`/api/note-folders/${folder.id}`), 204);
+  await mustOk(ada.request("DELETE", "/api/account", { body: { confirmEmail: ada.email } }), 204);
+  const again = await signInAgain(service, ada.email.toLowerCase());
+  const t = await tree(again);
+  assert.deepEqual(t.folders.map((f) => f.name), ["Templates"]);
+  assert.deepEqual(t.notes, []);
+  assert.deepEqual(await walk(again, "/api/note-tags"), []);
+  assert.deepEqual(await mustOk(again.get("/api/notes/search?q=target")), []);
 });

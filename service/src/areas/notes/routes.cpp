@@ -139,16 +139,25 @@ std::string folder_name_field(BodyReader& in) {
   return fields::trim(*name);
 }
 
+// Runs a change in one transaction. One account's notes changes run one
+// after the other (SQLite has one writer; PostgreSQL takes a lock per
+// account), so that picking a free name and checking a version see every
+// earlier change. Should two still meet at the unique index, the loser tries
+// again and, seeing the winner's row, picks the next name or answers the clash.
 template <class F>
 auto write(Services& s, http::ApiContext& ctx, F&& f) {
-  try {
-    return s.db.write_value([&](db::Connection& c) {
-      Store store(c, s.db.dialect(), ctx.account_id());
-      return f(store);
-    });
-  } catch (const db::ConstraintViolation&) {
-    // Two requests raced for one name; the loser hears what a clash sounds like.
-    throw conflict("That name is already taken here.");
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return s.db.write_value([&](db::Connection& c) {
+        if (s.db.dialect() == db::Dialect::postgres) {
+          c.run("SELECT pg_advisory_xact_lock(hashtext(?))", {"notes:" + ctx.account_id()});
+        }
+        Store store(c, s.db.dialect(), ctx.account_id());
+        return f(store);
+      });
+    } catch (const db::ConstraintViolation&) {
+      if (attempt == 3) throw conflict("That name is already taken here.");
+    }
   }
 }
 
