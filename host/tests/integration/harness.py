@@ -19,7 +19,7 @@ import time
 import urllib.request
 from pathlib import Path
 
-IDENTIFIER = "app.quorvantis.Quorvantis"
+IDENTIFIER = os.environ.get("QV_HOST_IDENTIFIER", "app.quorvantis.Quorvantis")
 
 
 def free_port():
