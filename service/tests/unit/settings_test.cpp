@@ -64,5 +64,44 @@ TEST(Settings, BadInputExplainsItself) {
   }
 }
 
+TEST(Settings, UploadedFilesDefaultToTheLocalStore) {
+  const auto r = parse({"--data-dir", "/srv/qv"});
+  ASSERT_TRUE(r.settings);
+  EXPECT_EQ(r.settings->object_store, "local");
+  EXPECT_EQ(r.settings->objects_dir, "/srv/qv/objects");
+  EXPECT_FALSE(r.settings->uploads_disabled);
+  EXPECT_GT(r.settings->storage_quota_bytes, 0u);
+  EXPECT_GT(r.settings->max_file_bytes, 0u);
+  const auto off = parse({"--uploads-disabled", "--storage-quota-bytes", "0"},
+                         {{"QV_MAX_FILE_BYTES", "1048576"}});
+  ASSERT_TRUE(off.settings);
+  EXPECT_TRUE(off.settings->uploads_disabled);
+  EXPECT_EQ(off.settings->storage_quota_bytes, 0u);
+  EXPECT_EQ(off.settings->max_file_bytes, 1048576u);
+}
+
+TEST(Settings, TheS3StoreNeedsItsAddressAndKeys) {
+  const std::vector<const char*> s3 = {"--object-store",        "s3",          "--s3-endpoint",
+                                       "http://127.0.0.1:9000", "--s3-bucket", "files",
+                                       "--s3-access-key-id",    "AKID"};
+  EXPECT_FALSE(parse(s3).settings);  // no secret key
+  const auto r = parse(s3, {{"QV_S3_SECRET_ACCESS_KEY", "from-env"}});
+  ASSERT_TRUE(r.settings);
+  EXPECT_EQ(r.settings->s3_secret_access_key, "from-env");
+  EXPECT_EQ(r.settings->s3_region, "us-east-1");
+  for (std::vector<const char*> bad : {std::vector<const char*>{"--object-store", "ftp"},
+                                       {"--max-file-bytes", "0"},
+                                       {"--upload-window-seconds", "soon"},
+                                       {"--s3-secret-key-file", "/no/such/file"}}) {
+    EXPECT_FALSE(parse(bad).settings) << bad[0];
+  }
+  const auto help = parse({"--help"});
+  for (const char* flag :
+       {"--object-store", "--objects-dir", "--storage-quota-bytes", "--max-file-bytes",
+        "--uploads-disabled", "--s3-endpoint", "--s3-secret-key-file"}) {
+    EXPECT_NE(help.message.find(flag), std::string::npos) << flag;
+  }
+}
+
 }  // namespace
 }  // namespace qv
