@@ -56,7 +56,8 @@ class Recorder:
 
 class UpdateServer:
     """An HTTPS update server with a self-signed certificate. `routes` maps a
-    path to (status, content type, body bytes); requests are recorded."""
+    path to (status, content type, body bytes); requests are recorded. A path
+    in `gates` is answered once its threading.Event is set."""
 
     def __init__(self, workdir: Path):
         self.cert = workdir / "update-server.pem"
@@ -68,6 +69,7 @@ class UpdateServer:
             check=True, capture_output=True,
         )
         self.routes = {}
+        self.gates = {}
         self.requests = []
         server = self
 
@@ -77,6 +79,9 @@ class UpdateServer:
 
             def do_GET(self):
                 server.requests.append((self.path, self.headers.get("Accept")))
+                gate = server.gates.get(self.path)
+                if gate:
+                    gate.wait(60)
                 status, kind, body = server.routes.get(self.path, (404, "text/plain", b"missing"))
                 self.send_response(status)
                 if status != 204:

@@ -4,6 +4,7 @@ test build trusts, and releases signed with the minisign tool."""
 import base64
 import json
 import subprocess
+import threading
 import time
 
 import pytest
@@ -109,3 +110,14 @@ def test_valid_release_is_ready_and_installs(release, launch, desktop):
     wait_for(release.marker.exists, what="the installer to run")
     assert "installer.sh" in release.marker.read_text()
     assert WARNING not in desktop.log_text()
+
+
+def test_page_that_listens_hears_update_ready(release, launch):
+    release.publish("0.2.8", release.sign("version:0.2.8"))
+    gate = release.server.gates["/installer.sh"] = threading.Event()
+    host = launch(env=release.env)  # the page is loaded and listening
+    assert host.invoke("update_ready") == ("ok", False)
+    gate.set()
+    wait_for(lambda: host.events("update-ready"), what="the update-ready event")
+    assert host.events("update-ready") == [{"event": "update-ready", "payload": None}]
+    assert host.invoke("update_ready") == ("ok", True)

@@ -122,10 +122,12 @@ def test_quit_hides_tells_the_page_and_exits_one_second_later(recorder, launch, 
     assert host.invoke("quit") == ("ok", None)
     flushed = wait_for(lambda: [r for r in recorder.requests if r[2] == "/flushed"], what="the flush")
     assert flushed[0][3] == "pending edit"
-    assert host.wait_exit() == 0
-    ended = time.monotonic()
-    assert ended - asked >= 1.0
+    # The page heard `quitting` with its window already hidden, and the host
+    # waits out the grace period.
     assert desktop.visible_windows() == []
+    assert host.process.poll() is None
+    assert host.wait_exit() == 0
+    assert time.monotonic() - asked >= 1.0
 
 
 def test_close_request_runs_the_quit_sequence(recorder, launch, desktop):
