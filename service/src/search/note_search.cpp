@@ -271,10 +271,15 @@ void index_note(db::Connection& c, db::Dialect dialect, const std::string& note_
                 std::string_view title, const std::vector<std::string>& aliases,
                 std::string_view body) {
   if (dialect != db::Dialect::postgres) return;
-  constexpr std::size_t kPositionsUpTo = 200 * 1024;
-  const auto body_words = joined(words_of(body), " ");
-  // Very long bodies are indexed without word positions to stay within the
-  // size a tsvector may have.
+  // A tsvector holds at most 1 MB: long bodies are indexed without word
+  // positions, and only their first 300 KB of words.
+  constexpr std::size_t kPositionsUpTo = 100 * 1024;
+  constexpr std::size_t kIndexedMax = 300 * 1024;
+  auto body_words = joined(words_of(body), " ");
+  if (body_words.size() > kIndexedMax) {
+    auto cut = body_words.rfind(' ', kIndexedMax);
+    body_words.resize(cut == std::string::npos ? 0 : cut);
+  }
   const std::string body_part = body_words.size() > kPositionsUpTo
                                     ? "strip(to_tsvector('simple', ?))"
                                     : "setweight(to_tsvector('simple', ?), 'D')";

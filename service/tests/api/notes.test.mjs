@@ -257,6 +257,24 @@ test("search ranks hits, marks matches, filters by tag and treats the query as t
   assert.deepEqual(await mustOk(bob.get("/api/notes/search?q=photosynthesis")), []);
 });
 
+test("a body at the size limit with many distinct words saves and is found", async () => {
+  const ada = await signedInClient(service);
+  const words = [];
+  let length = 0;
+  for (let i = 0; length < 495000; i++) {
+    const w = `w${i.toString(36)}q${(i * 7919).toString(36)}`;
+    words.push(w);
+    length += w.length + 1;
+  }
+  const body = `needle ${"x".repeat(3000)} ${words.join(" ")}`.slice(0, 500000);
+  const note = await newNote(ada, { title: "Huge", body });
+  assert.equal(note.body.length, body.length);
+  const hits = await mustOk(ada.get("/api/notes/search?q=needle"));
+  assert.deepEqual(hits.map((h) => h.id), [note.id]);
+  assert.ok(hits[0].snippet.startsWith("\u0001needle\u0002"));
+  assert.equal((await patchNote(ada, note, { body: `${body.slice(0, 1000)} changed` })).version, 2);
+});
+
 test("backlinks list mentions with counts, and plain-text matches that are not mentions", async () => {
   const ada = await signedInClient(service);
   const target = await newNote(ada, { title: "Photosynthesis", aliases: ["light reactions"], body: "## Steps\ntext ^step1\n" });
