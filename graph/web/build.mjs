@@ -32,6 +32,13 @@ await build({
   entryPoints: [join(here, "src/test-graphs.ts")],
   outfile: join(out, "test-graphs.mjs"),
 });
+await build({
+  ...common,
+  entryPoints: [join(here, "../bench/d3-bench.ts")],
+  outfile: join(out, "d3-bench.js"),
+  nodePaths: [join(here, "node_modules")],
+});
 copyFileSync(join(here, "test/harness.html"), join(out, "harness.html"));
+copyFileSync(join(here, "../bench/bench.html"), join(out, "bench.html"));
 const wasm = join(out, "..", "quorvantis-graph.wasm");
 if (existsSync(wasm)) copyFileSync(wasm, join(out, "quorvantis-graph.wasm"));

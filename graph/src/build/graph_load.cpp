@@ -108,7 +108,7 @@ uint32_t next_power_of_two(uint32_t v) {
 }
 
 uint32_t hash_size_for(uint32_t node_capacity) {
-  return next_power_of_two(std::min(std::max(2 * node_capacity, 1024u), 65536u));
+  return next_power_of_two(std::min(std::max(4 * node_capacity, 1024u), 65536u));
 }
 
 Capacities capacities_for(uint32_t node_count, uint32_t link_count, Capacities current) {

@@ -86,6 +86,7 @@ struct Capacities {
 };
 // Capacities never shrink: pass the current ones to keep them.
 Capacities capacities_for(uint32_t node_count, uint32_t link_count, Capacities current = {});
+// Four cells per node slot, at most 65536: 10,000 nodes get 65536 cells.
 uint32_t hash_size_for(uint32_t node_capacity);
 
 // The tick's uniform for the graph at the given alpha.

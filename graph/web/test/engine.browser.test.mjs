@@ -10,7 +10,7 @@ import { launch } from "./browser.mjs";
 import { serve } from "./serve.mjs";
 import { paths, graphText } from "./paths.mjs";
 
-const { web, reference, results } = paths();
+const { web, reference, results } = paths({ reference: true });
 const { prepareGraph, testGraph } = await import(join(web, "test-graphs.mjs"));
 
 let server;

@@ -3,12 +3,13 @@ import { existsSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
-export function paths() {
+export function paths({ reference: needReference = false } = {}) {
   const root = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
   const build = process.env.QV_BUILD ?? join(root, "build");
   const web = join(build, "graph-wasm", "web");
   const reference = process.env.QV_GRAPH_REFERENCE ?? join(build, "bin", "qv-graph-reference");
-  for (const p of [join(web, "quorvantis-graph.wasm"), reference]) {
+  const needed = [join(web, "quorvantis-graph.wasm"), ...(needReference ? [reference] : [])];
+  for (const p of needed) {
     if (!existsSync(p)) throw new Error(`${p} is missing: run scripts/build.sh first`);
   }
   return { build, web, reference, results: join(build, "graph-test-results") };

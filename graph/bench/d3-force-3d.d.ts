@@ -1,0 +1,1 @@
+declare module "d3-force-3d";
