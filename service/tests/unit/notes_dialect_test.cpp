@@ -57,6 +57,7 @@ TEST(NotesDialect, FindsMentionsWithTheirParts) {
       {"$$\n@[" + kId + "]\n$$", {}},
       {"$5 and @[" + kId + "] $10", {"@[" + kId + "]"}},
       {"\\`@[" + kId + "]`", {"@[" + kId + "]"}},
+      {"```\r\n@[" + kId + "]\r\n```\r\n@[" + kId + "]\r\n", {"@[" + kId + "]"}},
   };
   for (const auto& c : cases) EXPECT_EQ(written(c.body), c.found) << c.body;
 }
@@ -79,6 +80,7 @@ TEST(NotesDialect, FindsBlockIds) {
       {"3. third ^n3", {{"n3", 1, "third"}}},
       {"| a | b |\n|---|---|\n| 1 | 2 |\n\n^table1\n\nafter", {{"table1", 1, "| a | b |"}}},
       {"\n\n^alone", {{"alone", 3, ""}}},
+      {"one ^crlf\r\n\r\n", {{"crlf", 1, "one"}}},
       // Not ids: glued caret, an own-line id without the blank line, code, bad ids.
       {"word^id", {}},
       {"para\n^id\n", {}},
