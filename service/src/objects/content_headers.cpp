@@ -83,8 +83,11 @@ std::string content_disposition(bool attachment, std::string_view file_name) {
       fallback += static_cast<char>(c);
     }
   }
-  return std::string(attachment ? "attachment" : "inline") + "; filename=\"" + fallback +
-         "\"; filename*=UTF-8''" + uri_encode(file_name);
+  auto header =
+      std::string(attachment ? "attachment" : "inline") + "; filename=\"" + fallback + "\"";
+  // The quoted form carries the name exactly unless something was replaced.
+  if (fallback != file_name) header += "; filename*=UTF-8''" + uri_encode(file_name);
+  return header;
 }
 
 }  // namespace qv::objects

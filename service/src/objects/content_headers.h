@@ -23,7 +23,8 @@ bool may_show_inline(std::string_view content_type);
 
 // "attachment" or "inline", then the name per RFC 6266: a quoted ASCII
 // fallback (control characters, quotes, backslashes and non-ASCII replaced
-// by "_") and filename* in UTF-8 per RFC 5987. An empty name gives "file".
+// by "_"), followed by filename* in UTF-8 per RFC 5987 when the fallback is
+// not the name itself. An empty name gives "file".
 std::string content_disposition(bool attachment, std::string_view file_name);
 
 // RFC 3986 percent-encoding of everything but the unreserved characters;

@@ -179,6 +179,7 @@ test("names that could break a header download under a safe one", async () => {
     'report "final".pdf',
     "two\r\nSet-Cookie: stolen=1\r\nlines.txt",
     "back\\slash;semi=colon.txt",
+    "plain (copy) 2.txt",
     "Übung für Ärzte – 课程.md",
   ];
   for (const name of names) {
@@ -189,10 +190,10 @@ test("names that could break a header download under a safe one", async () => {
     assert.equal(r.headers.get("set-cookie"), null);
     const disposition = r.headers.get("content-disposition");
     assert.doesNotMatch(disposition, /[\r\n]/);
-    const m = /^attachment; filename="([^"\\]*)"; filename\*=UTF-8''([A-Za-z0-9%._~-]+)$/.exec(disposition);
+    const m = /^attachment; filename="([^"\\]*)"(?:; filename\*=UTF-8''([A-Za-z0-9%._~-]+))?$/.exec(disposition);
     assert.ok(m, disposition);
     assert.match(m[1], /^[\x20-\x7e]*$/);
-    assert.equal(decodeURIComponent(m[2]), name.trim());
+    assert.equal(m[2] ? decodeURIComponent(m[2]) : m[1], name.trim());
   }
 });
 

@@ -11,7 +11,7 @@ TEST(ContentDisposition, QuotesAnyNameIntoOneSafeHeader) {
     std::string expected;
   };
   const Case cases[] = {
-      {"notes.txt", "attachment; filename=\"notes.txt\"; filename*=UTF-8''notes.txt"},
+      {"notes (final).txt", "attachment; filename=\"notes (final).txt\""},
       {"report \"final\".pdf",
        "attachment; filename=\"report _final_.pdf\"; filename*=UTF-8''report%20%22final%22.pdf"},
       {"a\r\nSet-Cookie: x=1",
@@ -21,11 +21,10 @@ TEST(ContentDisposition, QuotesAnyNameIntoOneSafeHeader) {
        "attachment; filename=\"back_slash;x.txt\"; filename*=UTF-8''back%5Cslash%3Bx.txt"},
       {"Übung 课.md",
        "attachment; filename=\"_bung _.md\"; filename*=UTF-8''%C3%9Cbung%20%E8%AF%BE.md"},
-      {"", "attachment; filename=\"file\"; filename*=UTF-8''file"},
+      {"", "attachment; filename=\"file\""},
   };
   for (const auto& c : cases) EXPECT_EQ(content_disposition(true, c.name), c.expected) << c.name;
-  EXPECT_EQ(content_disposition(false, "a.png"),
-            "inline; filename=\"a.png\"; filename*=UTF-8''a.png");
+  EXPECT_EQ(content_disposition(false, "a.png"), "inline; filename=\"a.png\"");
 }
 
 TEST(ObjectContentTypes, OnlyInertTypesShowInPlace) {
