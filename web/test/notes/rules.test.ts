@@ -1,0 +1,83 @@
+import { describe, expect, it } from "vitest";
+import { aliasProblem, cleanAlias, normaliseTag, tagProblem } from "../../src/notes/rules";
+import { normaliseQuery, withRecentNote, withRecentSearch } from "../../src/notes/recent";
+
+describe("tags", () => {
+  it.each([
+    ["  #Study ", "study"],
+    ["@@##Mixed", "mixed"],
+    ["\u00a0ÄRGER\u2003", "ärger"],
+    ["a#b", "a#b"],
+  ])("normalises %j to %j", (raw, want) => {
+    expect(normaliseTag(raw)).toBe(want);
+  });
+
+  const twenty = Array.from({ length: 20 }, (_, i) => `t${i}`);
+  it.each([
+    ["", [], "Type a tag name."],
+    ["two words", [], "Tags cannot contain spaces."],
+    ["x".repeat(51), [], "Tags are at most 50 characters."],
+    ["😀".repeat(50), [], undefined],
+    ["study", ["Study"], "Already tagged “study”."],
+    ["new", twenty, "At most 20 tags per note"],
+    ["new", [...twenty.slice(0, 19), "T0"], undefined],
+  ])("%j on a note tagged %j gives %j", (name, existing, want) => {
+    expect(tagProblem(name, existing)).toBe(want);
+  });
+});
+
+describe("aliases", () => {
+  it.each([
+    ["  [[Big]]   idea\t here ", "Big idea here"],
+    ["x".repeat(120), "x".repeat(100)],
+    ["[]", ""],
+  ])("cleans %j to %j", (raw, want) => {
+    expect(cleanAlias(raw)).toBe(want);
+  });
+
+  const twenty = Array.from({ length: 20 }, (_, i) => `a${i}`);
+  it.each([
+    ["", "Title", [], "Type an alias."],
+    ["title", "Title", [], "That is already the note's title."],
+    ["Other", "Title", ["other"], "“Other” is already an alias."],
+    ["new", "Title", twenty, "At most 20 aliases per note"],
+    ["new", "Title", ["x"], undefined],
+  ])("%j for a note titled %j with %j gives %j", (alias, title, existing, want) => {
+    expect(aliasProblem(alias, title, existing)).toBe(want);
+  });
+});
+
+describe("recent searches", () => {
+  it("never holds two queries that differ only in white space", () => {
+    let list: string[] = [];
+    for (const q of ["tag:math  sets", " tag:math sets ", "tag:math\tsets"])
+      list = withRecentSearch(list, q);
+    expect(list).toEqual(["tag:math sets"]);
+  });
+
+  it("moves a repeated query to the front and keeps at most 10", () => {
+    let list: string[] = [];
+    for (let i = 0; i < 12; i++) list = withRecentSearch(list, `q${i}`);
+    list = withRecentSearch(list, "q5");
+    expect(list).toHaveLength(10);
+    expect(list[0]).toBe("q5");
+    expect(list.filter((q) => q === "q5")).toHaveLength(1);
+    expect(list).not.toContain("q0");
+  });
+
+  it("ignores a query that is only white space", () => {
+    expect(withRecentSearch(["a"], "   ")).toEqual(["a"]);
+    expect(normaliseQuery("  a \n b ")).toBe("a b");
+  });
+});
+
+describe("recent notes", () => {
+  it("keeps the 30 most recently shown, newest first, ignoring case of ids", () => {
+    let list: string[] = [];
+    for (let i = 0; i < 35; i++) list = withRecentNote(list, `id${i}`);
+    list = withRecentNote(list, "ID10");
+    expect(list).toHaveLength(30);
+    expect(list[0]).toBe("id10");
+    expect(list.filter((x) => x === "id10")).toHaveLength(1);
+  });
+});
