@@ -37,7 +37,7 @@ function codeBlocks(body: string): Range[] {
         prevIndented = false;
       } else {
         const blank = line.trim() === "";
-        const indented = !blank && /^( {4}|\t)/.test(line) && (prevBlank || prevIndented);
+        const indented: boolean = !blank && /^( {4}|\t)/.test(line) && (prevBlank || prevIndented);
         if (indented) ranges.push([pos, end]);
         prevIndented = indented || (blank && prevIndented);
         prevBlank = blank;
