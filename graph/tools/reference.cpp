@@ -1,9 +1,11 @@
 // The CPU reference of the module's ticks, for the browser test.
-//   qv-graph-reference <ticks> < graph.txt > positions.json
+//   qv-graph-reference <ticks> [layout [2d|3d]] < graph.txt > positions.json
 // graph.txt: "n m" then m lines "source target" (node indices; ids are "fake-<i>").
-// Prints {"positions": [x, y, z, ...]} after loading the graph (spring layout,
-// node scale 1, no fresh) and running <ticks> ticks with the engine's alpha
-// schedule, exactly as the module's qv_debug_ticks does.
+// Prints {"positions": [x, y, z, ...]} after loading the graph (node scale 1,
+// no fresh), applying the layout (default spring) and the mode (2d switches
+// to the flat mode; 3d leaves the start as it is), then running <ticks> ticks
+// with the engine's alpha schedule, as the worker does for the same messages
+// followed by qv_debug_ticks.
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,11 +15,17 @@
 
 int main(int argc, char** argv) {
   using namespace qv::graph;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <ticks> < graph.txt\n", argv[0]);
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: %s <ticks> [layout [2d|3d]] < graph.txt\n", argv[0]);
     return 2;
   }
   int ticks = std::atoi(argv[1]);
+  std::optional<Layout> layout = layout_named(argc > 2 ? argv[2] : "spring");
+  if (!layout) {
+    std::fprintf(stderr, "unknown layout %s\n", argv[2]);
+    return 2;
+  }
+  std::string mode = argc > 3 ? argv[3] : "";
   unsigned n = 0, m = 0;
   if (std::scanf("%u %u", &n, &m) != 2) return 1;
   GraphLoad load;
@@ -36,6 +44,10 @@ int main(int argc, char** argv) {
   }
   Engine engine(800, 600, constants_for(Layout::spring, 1), std::make_unique<CpuTicker>());
   engine.set_graph(load);
+  if (argc > 2) engine.set_constants(constants_for(*layout, 1));
+  // "2d" switches to the flat mode; "3d" switches to 3D again, which kicks
+  // the layout into depth for one tick.
+  if (mode == "2d" || mode == "3d") engine.set_mode(mode == "2d");
   for (int i = 0; i < ticks; ++i) engine.tick_once();
   Graph graph = engine.graph();
   std::printf("{\"positions\":[");

@@ -33,36 +33,54 @@ async function openHarness(b) {
   return page;
 }
 
-test("GPU ticks match the CPU reference on a 1,000-node graph", async () => {
-  const ticks = 30;
-  const g = testGraph(1000, "wiki", 0);
-  const prepared = prepareGraph(g.notes, g.edges, g.tagColors);
-  const expected = JSON.parse(
-    execFileSync(reference, [String(ticks)], { input: graphText(prepared) }).toString(),
-  ).positions;
+// Each case exercises other kernel branches: the compact layout's masses,
+// the radial shells, the ball layout's near cut-off, the flat mode and the
+// kick into depth of a switch to 3D ("" keeps the start's mode).
+const referenceCases = [
+  { layout: "spring", mode: "", ticks: 30 },
+  { layout: "compact", mode: "", ticks: 20 },
+  { layout: "radial", mode: "", ticks: 20 },
+  { layout: "ball", mode: "", ticks: 20 },
+  { layout: "spring", mode: "2d", ticks: 20 },
+  { layout: "spring", mode: "3d", ticks: 20 },
+];
 
-  const page = await openHarness(browser);
-  assert.equal((await page.evaluate(() => window.graph.start())).type, "backend");
-  await page.evaluate(() => window.graph.load(1000, "wiki", 0));
-  const { positions } = await page.evaluate((n) => window.graph.ticks(n, true), ticks);
-  await page.close();
+for (const c of referenceCases) {
+  test(`GPU ticks match the CPU reference: 1,000 nodes, ${c.layout}, ${c.mode || "start"}`, async () => {
+    const g = testGraph(1000, "wiki", 0);
+    const prepared = prepareGraph(g.notes, g.edges, g.tagColors);
+    const expected = JSON.parse(
+      execFileSync(reference, [String(c.ticks), c.layout, ...(c.mode ? [c.mode] : [])], {
+        input: graphText(prepared),
+      }).toString(),
+    ).positions;
 
-  assert.equal(positions.length, expected.length);
-  let worst = 0;
-  let spread = 0;
-  for (let i = 0; i < positions.length; i += 3) {
-    const d = Math.hypot(
-      positions[i] - expected[i],
-      positions[i + 1] - expected[i + 1],
-      positions[i + 2] - expected[i + 2],
+    const page = await openHarness(browser);
+    assert.equal((await page.evaluate(() => window.graph.start())).type, "backend");
+    await page.evaluate(
+      ([l, m]) => window.graph.load(1000, "wiki", 0, 0, l, m),
+      [c.layout, c.mode],
     );
-    worst = Math.max(worst, d);
-    spread = Math.max(spread, Math.hypot(expected[i], expected[i + 1], expected[i + 2]));
-  }
-  // The layout spans about 1,200 units; float rounding stays far below one.
-  assert.ok(spread > 500, `the reference layout is spread out (${spread})`);
-  assert.ok(worst < 0.05, `largest GPU/CPU difference ${worst}`);
-});
+    const { positions } = await page.evaluate((n) => window.graph.ticks(n, true), c.ticks);
+    await page.close();
+
+    assert.equal(positions.length, expected.length);
+    let worst = 0;
+    let spread = 0;
+    for (let i = 0; i < positions.length; i += 3) {
+      const d = Math.hypot(
+        positions[i] - expected[i],
+        positions[i + 1] - expected[i + 1],
+        positions[i + 2] - expected[i + 2],
+      );
+      worst = Math.max(worst, d);
+      spread = Math.max(spread, Math.hypot(expected[i], expected[i + 1], expected[i + 2]));
+    }
+    // The layouts span hundreds of units; float rounding stays far below one.
+    assert.ok(spread > 200, `the reference layout is spread out (${spread})`);
+    assert.ok(worst < 0.05, `largest GPU/CPU difference ${worst}`);
+  });
+}
 
 test("the graph draws, and hover and click report the right note", async () => {
   const page = await openHarness(browser);

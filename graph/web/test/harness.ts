@@ -60,10 +60,12 @@ const api = {
     return answer;
   },
   /** Loads a test graph; returns the prepared graph's counts and ids. */
-  load(k: number, generator: GeneratorName, count: number, settleMs = 0) {
+  load(k: number, generator: GeneratorName, count: number, settleMs = 0, layout = "", mode = "") {
     const g = testGraph(k, generator, count);
     const graph = prepareGraph(g.notes, g.edges, g.tagColors);
     send({ type: "setGraph", graph, options: { resetView: true, settleMs } });
+    if (layout) send({ type: "layout", layout, nodeScale: 1 });
+    if (mode === "2d" || mode === "3d") send({ type: "mode", mode });
     return { nodes: graph.nodes.length, links: graph.links.length };
   },
   async ticks(count: number, read: boolean) {
