@@ -5,6 +5,15 @@ import {
   type ConflictCandidate,
   type ShortcutTarget,
 } from "../../src/lib/core/commands/validation";
+import {
+  canChooseLong,
+  emptyRecording,
+  recordKeyDown,
+  recordKeyUp,
+  recordedKey,
+  type Recording,
+} from "../../src/lib/core/commands/recording";
+import { key } from "./fakeDom";
 
 const app: ShortcutTarget = { command: {}, scope: { id: "app", kind: "app" } };
 const notes: ShortcutTarget = { command: {}, scope: { id: "notes", kind: "module" } };
@@ -120,5 +129,45 @@ describe("conflicts", () => {
     ],
   ])("%s: %j", (_, x, y, expected) => {
     expect(conflicts(x, y)).toBe(expected);
+  });
+});
+
+describe("recording strokes", () => {
+  const press = (r: Recording, e: ReturnType<typeof key>, held = false) =>
+    recordKeyUp(recordKeyDown(r, e, "other", held), e, "other", held);
+  const ctrl = key("Control", { ctrl: true, code: "ControlLeft" });
+  const ctrlUp = key("Control", { code: "ControlLeft" });
+
+  it("each press adds a stroke, at most three", () => {
+    let r = emptyRecording;
+    for (const k of ["a", "b", "c", "d"]) r = press(r, key(k));
+    expect(recordedKey(r)).toBe("a b c");
+  });
+
+  it("Ctrl then K records mod+k, not a bare Ctrl", () => {
+    let r = recordKeyDown(emptyRecording, ctrl, "other", false);
+    r = recordKeyDown(r, key("k", { ctrl: true }), "other", false);
+    r = recordKeyUp(r, ctrlUp, "other", false);
+    expect(recordedKey(r)).toBe("mod+k");
+  });
+
+  it("a modifier pressed and released alone is one whole stroke", () => {
+    let r = recordKeyDown(emptyRecording, ctrl, "other", true);
+    r = recordKeyUp(r, ctrlUp, "other", true);
+    expect(recordedKey(r)).toBe("mod");
+    r = press(r, key("a"), true);
+    expect(recordedKey(r)).toBe("mod");
+  });
+
+  it("a held command takes one stroke; long press only for one stroke of a normal command", () => {
+    const held = press(press(emptyRecording, key(" ", { code: "Space" }), true), key("x"), true);
+    expect(recordedKey(held)).toBe("space");
+    expect(canChooseLong(held, true)).toBe(false);
+    const one = press(emptyRecording, key("j", { ctrl: true }));
+    expect(canChooseLong(one, false)).toBe(true);
+    expect(recordedKey({ ...one, long: true })).toBe("long:mod+j");
+    const two = press({ ...one, long: true }, key("k"));
+    expect(canChooseLong(two, false)).toBe(false);
+    expect(recordedKey(two)).toBe("mod+j k");
   });
 });
