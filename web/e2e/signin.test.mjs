@@ -137,7 +137,7 @@ describe("signing in", () => {
         headers: { Cookie: header, Origin: service.origin },
       });
       assert.equal(r.status, 204);
-      await page.getByLabel("Name").fill("Someone");
+      await page.getByRole("textbox", { name: "Name", exact: true }).fill("Someone");
       await page.getByRole("button", { name: "Save" }).click();
       await page.waitForURL(`${service.origin}/login?next=%2Faccount`);
       await page
@@ -301,6 +301,58 @@ describe("account", () => {
     },
   );
 
+  it("saves the name once it differs and is not blank", { timeout: 60000 }, async () => {
+    const { context, page } = await freshPage();
+    await signIn(page, service, newEmail("name"));
+    await page.goto(service.origin + "/account");
+    const name = page.getByRole("textbox", { name: "Name", exact: true });
+    const save = page.getByRole("button", { name: "Save" });
+    await name.fill("   ");
+    assert.equal(await save.isDisabled(), true);
+    await name.fill("  Ada  ");
+    await save.click();
+    await page.getByText("Saved.").waitFor();
+    await page.reload();
+    assert.equal(
+      await page.getByRole("textbox", { name: "Name", exact: true }).inputValue(),
+      "Ada",
+    );
+    assert.equal(await page.getByRole("button", { name: "Save" }).isDisabled(), true);
+    await context.close();
+  });
+
+  it("reorders the navigation by dragging once reordering is on", { timeout: 60000 }, async () => {
+    const { context, page } = await freshPage();
+    await signIn(page, service, newEmail("drag"));
+    await page.goto(service.origin + "/account/settings");
+    await page.getByRole("switch", { name: "Reorder by dragging" }).first().check();
+    const nav = page.getByRole("navigation", { name: "Main" });
+    const labels = () => nav.getByRole("link").allInnerTexts();
+    const timers = await nav.getByRole("link", { name: "Timers" }).boundingBox();
+    const chats = await nav.getByRole("link", { name: "Chats" }).boundingBox();
+    await page.mouse.move(timers.x + 20, timers.y + timers.height / 2);
+    await page.mouse.down();
+    for (let i = 1; i <= 12; i++)
+      await page.mouse.move(timers.x + 20, timers.y + ((chats.y - timers.y) * i) / 12 + 2);
+    // Let the list's animation settle over the drop place before letting go.
+    await page.waitForTimeout(300);
+    await page.mouse.move(timers.x + 20, chats.y + 4);
+    await page.waitForTimeout(300);
+    await page.mouse.up();
+    await page.waitForFunction(() => {
+      const links = [...document.querySelectorAll('nav[aria-label="Main"] a')].map(
+        (a) => a.textContent,
+      );
+      return links[1] === "Timers";
+    });
+    await page.waitForTimeout(500);
+    await page.reload();
+    await nav.getByRole("link", { name: "Chats" }).waitFor();
+    const after = (await labels()).map((t) => t.trim());
+    assert.deepEqual(after.slice(0, 3), ["Dashboard", "Timers", "Chats"]);
+    await context.close();
+  });
+
   it("hides a navigation entry through the settings", { timeout: 60000 }, async () => {
     const { context, page } = await freshPage();
     await signIn(page, service, newEmail("hide"));
@@ -317,6 +369,34 @@ describe("account", () => {
 });
 
 describe("pages", () => {
+  it(
+    "an error just before the tab closes still reaches the service",
+    { timeout: 60000 },
+    async () => {
+      const { context, page } = await freshPage();
+      await page.goto(service.origin + "/terms");
+      await page.getByRole("heading", { name: "Terms of Service" }).waitFor();
+      const before = (service.log().match(/"path":"\/api\/beacon"[^\n]*"status":204/g) ?? [])
+        .length;
+      await page.evaluate(() =>
+        setTimeout(() => {
+          throw new Error("boom before closing");
+        }),
+      );
+      await page.waitForTimeout(100);
+      await page.close({ runBeforeUnload: true });
+      for (let i = 0; i < 50; i++) {
+        const now = (service.log().match(/"path":"\/api\/beacon"[^\n]*"status":204/g) ?? []).length;
+        if (now > before) break;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      assert.ok(
+        (service.log().match(/"path":"\/api\/beacon"[^\n]*"status":204/g) ?? []).length > before,
+      );
+      await context.close();
+    },
+  );
+
   it("an unknown path shows Page not found outside the layout", { timeout: 60000 }, async () => {
     const { context, page } = await freshPage();
     await page.goto(service.origin + "/no/such/page");

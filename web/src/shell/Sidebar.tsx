@@ -45,13 +45,23 @@ function MainNav() {
     if (reorderable() && !sortable) {
       sortable = Sortable.create(list, {
         animation: 150,
+        // Pointer-driven dragging behaves the same with mouse, touch and pen.
+        forceFallback: true,
+        fallbackTolerance: 3,
         filter: "[data-fixed]",
         preventOnFilter: false,
         onMove: (e) => !(e.related as HTMLElement).hasAttribute("data-fixed"),
-        onEnd: () => {
-          const order = [...list!.querySelectorAll<HTMLElement>("li[data-link]")]
-            .map((li) => li.dataset.link!)
-            .filter((l) => l !== "/");
+        onEnd: (e) => {
+          const from = e.oldIndex ?? 0;
+          const to = e.newIndex ?? 0;
+          if (from === to) return;
+          const links = apps().map((a) => a.link);
+          const [moved] = links.splice(from, 1);
+          links.splice(to, 0, moved);
+          // The list is drawn from the settings: put the element back and let the new order
+          // re-render it, so the DOM and the rendered list never disagree.
+          list!.insertBefore(e.item, list!.children[from > to ? from + 1 : from] ?? null);
+          const order = links.filter((l) => l !== "/");
           update((s) => setSettingAt(s, "navigation.order", order)).catch(() => {});
         },
       });
