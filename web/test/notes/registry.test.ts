@@ -83,7 +83,7 @@ function setup(body: string, backend = new Backend()) {
   const svc = service({ body });
   const store = createUnsavedStore(backend);
   const registry = createRegistry({
-    send: (f, v) => svc.send(f, v),
+    send: (_id, f, v) => svc.send(f, v),
     store,
   });
   const open = () => {
@@ -138,7 +138,7 @@ describe("saving a note edited in two places", () => {
   it("turns merging into conflict when the latest note cannot be fetched", async () => {
     const svc = service({ body: "a\n" });
     const registry = createRegistry({
-      send: (f, v) => svc.send(f, v),
+      send: (_id, f, v) => svc.send(f, v),
       store: createUnsavedStore(new Backend()),
     });
     const handle = registry.acquire("n1", {

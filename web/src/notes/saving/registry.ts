@@ -40,12 +40,17 @@ interface Entry {
 }
 
 export interface RegistryOptions {
-  send: AutosaveOptions["send"];
+  send: (
+    noteId: string,
+    fields: FieldSet,
+    version: number,
+    keepalive: boolean,
+  ) => ReturnType<AutosaveOptions["send"]>;
   store: UnsavedStore;
   knownWrite?: (noteId: string) => ReturnType<NonNullable<AutosaveOptions["knownWrite"]>>;
   knownBodyWrite?: (noteId: string) => number | undefined;
   /** Every saved note, for the caches. */
-  onSaved?: (note: Note, sent: FieldSet) => void;
+  onSaved?: (note: Note) => void;
   timings?: Pick<AutosaveOptions, "delayMs" | "backoffMs">;
 }
 
@@ -67,9 +72,12 @@ export function createRegistry(o: RegistryOptions) {
       noteId,
       version,
       lastSaved,
-      send: o.send,
+      send: (fields, v, keepalive) => o.send(noteId, fields, v, keepalive),
       ...o.timings,
-      onSaved: (saved) => entry.saved.forEach((l) => l(saved)),
+      onSaved: (saved) => {
+        o.onSaved?.(saved);
+        entry.saved.forEach((l) => l(saved));
+      },
       onConflict: () => entry.reconciler?.onConflict(),
       onTitleConflict: (m) => entry.titleConflicts.forEach((l) => l(m)),
       knownWrite: o.knownWrite && (() => o.knownWrite!(noteId)),
@@ -131,8 +139,6 @@ export function createRegistry(o: RegistryOptions) {
         return off;
       };
       let released = false;
-      const savedListener = (n: Note) => o.onSaved?.(n, {});
-      if (o.onSaved) listen(e.saved, savedListener);
       return {
         autosave: e.autosave,
         restored,
