@@ -117,9 +117,8 @@ TEST_F(Minisign, Verification) {
 
 TEST_F(Minisign, EditedTrustedCommentIsRefused) {
   std::string installer = read(dir_ / "installer.sh");
-  std::string file = read(dir_ / "installer.sh.minisig");
   sign("release", "version:0.2.7");
-  file = read(dir_ / "installer.sh.minisig");
+  std::string file = read(dir_ / "installer.sh.minisig");
   auto at = file.find("version:0.2.7");
   ASSERT_NE(at, std::string::npos);
   file.replace(at, 13, "version:0.2.8");
