@@ -21,7 +21,8 @@ export function commandKeyHandler<View extends { dom: Element }>(
 ): AnyKeyBinding<View> {
   return {
     any(view, event) {
-      const target = event.target instanceof Element ? event.target : view.dom;
+      const target =
+        typeof Element !== "undefined" && event.target instanceof Element ? event.target : view.dom;
       if (!handle(event, target)) return false;
       event.stopPropagation();
       return true;

@@ -26,3 +26,4 @@ export {
 } from "./keyboard";
 export { registerAppCommands, setCommandNavigator, openSearchEvent } from "./appCommands";
 export { commandKeyHandler, type AnyKeyBinding } from "./codemirror";
+export { useCommandModule, useCommandRegion } from "./solid";
