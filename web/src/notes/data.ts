@@ -1,11 +1,13 @@
-import { ApiRequestError, displayMessage, orUndefinedIfNotFound } from "../lib/core/api/errors";
+import { ApiRequestError, orUndefinedIfNotFound } from "../lib/core/api/errors";
 import { debounce, expandedListing, mutation, query, revalidate } from "../lib/core/cache";
-import { tooManyMessage, type Page } from "../lib/core/records/pages";
+import type { Page } from "../lib/core/records/pages";
 import { foldersApi, notesApi, tagsApi } from "./api";
 import { createNoteCaches } from "./caches";
 import { linkUnlinkedMention } from "./mentions";
 import { createResolver } from "./resolver";
 import type { SendResult } from "./saving/autosave";
+import { sendResultOf } from "./saving/sendResult";
+import { checkTreeSize } from "./tree/size";
 import { createRegistry } from "./saving/registry";
 import { createUnsavedStore } from "./saving/unsavedStore";
 import type {
@@ -37,8 +39,6 @@ export const keys = {
 
 const linkViews = [keys.backlinks, keys.links, keys.graph];
 
-export const MAX_TREE_FOLDERS = 5000;
-export const MAX_TREE_NOTES = 50000;
 export const PAGE_LIMIT = 100;
 
 export const caches = createNoteCaches();
@@ -79,15 +79,6 @@ export async function invalidate(list: readonly string[], resolverToo = false): 
   if (list.includes(keys.tree)) listing.clear();
   if (resolverToo) resolver.invalidate();
   await revalidate(list);
-}
-
-/** Refuses a tree too large to draw. */
-export function checkTreeSize(tree: NoteTree): NoteTree {
-  if (tree.folders.length > MAX_TREE_FOLDERS)
-    throw new Error(tooManyMessage("folders", tree.folders.length, MAX_TREE_FOLDERS));
-  if (tree.notes.length > MAX_TREE_NOTES)
-    throw new Error(tooManyMessage("notes", tree.notes.length, MAX_TREE_NOTES));
-  return tree;
 }
 
 export const noteTree = query(async () => checkTreeSize(await notesApi.tree()), keys.tree);
@@ -291,26 +282,6 @@ export async function replaceInStoredNote(
 
 const treeAfterBodySave = debounce(() => void invalidate([keys.tree]), 5000);
 const linkViewsAfterSave = debounce(() => void invalidate(linkViews), 800);
-
-/** How a failed save is treated: conflicts and passing trouble apart from real refusals. */
-export function sendResultOf(error: unknown): SendResult {
-  if (!(error instanceof ApiRequestError)) {
-    return { kind: "retry", message: error instanceof Error ? error.message : String(error) };
-  }
-  const message = displayMessage(error);
-  if (error.code === "version_conflict" && error.currentVersion !== undefined)
-    return { kind: "version_conflict", currentVersion: error.currentVersion };
-  if (error.code === "conflict") return { kind: "title_conflict", message: error.message };
-  // A service that is briefly away answers 503 "unavailable": as passing as a 500 or a 429.
-  if (
-    error.status === undefined ||
-    error.code === "internal" ||
-    error.code === "rate_limited" ||
-    error.code === "unavailable"
-  )
-    return { kind: "retry", message };
-  return { kind: "fatal", message };
-}
 
 /** The autosave's request: PATCH with the fields and version, keepalive when asked. */
 export async function sendNoteFields(
