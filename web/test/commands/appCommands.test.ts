@@ -111,3 +111,15 @@ describe("app commands", () => {
     expect(stop).toHaveBeenCalledTimes(1);
   });
 });
+
+describe("shortcut texts for buttons and menus", () => {
+  it("reads the current first key of a command", async () => {
+    const { k } = await setUp();
+    expect(k.commandShortcutText("app.search.open")).toBe("Ctrl+K");
+    expect(k.commandAriaKeys("app.help")).toBe("?");
+    k.applyKeyboardSettings({ "app.search.open": ["mod+alt+s"] }, [], true);
+    expect(k.commandShortcutText("app.search.open")).toBe("Ctrl+Alt+S");
+    expect(k.commandAriaKeys("app.search.open")).toBe("Control+Alt+S");
+    expect(k.commandShortcutText("no.such.command")).toBeUndefined();
+  });
+});

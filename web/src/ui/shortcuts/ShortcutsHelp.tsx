@@ -1,5 +1,5 @@
-import { A } from "@solidjs/router";
-import { For, Show, createEffect, createMemo } from "solid-js";
+import { A, useLocation } from "@solidjs/router";
+import { For, Show, createEffect, createMemo, on } from "solid-js";
 import { shortcutText } from "../../lib/core/commands/display";
 import {
   closeShortcutsHelp,
@@ -42,6 +42,15 @@ export function ShortcutsHelp() {
   let dialog: HTMLDialogElement | undefined;
   let returnFocus: Element | null = null;
   const groups = createMemo(() => (helpOpen() ? boundCommandsByCategory() : []));
+  const location = useLocation();
+  // A go-to shortcut pressed while the dialog is open leaves the page: the dialog goes too.
+  createEffect(
+    on(
+      () => location.pathname,
+      () => closeShortcutsHelp(),
+      { defer: true },
+    ),
+  );
   createEffect(() => {
     if (!dialog) return;
     if (helpOpen() && !dialog.open) {

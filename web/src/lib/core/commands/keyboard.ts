@@ -3,11 +3,13 @@ import { announce as speak } from "../shell/announce";
 import { createScopeState, type RegionOptions, type ScopeNode } from "./activeScopes";
 import { buildBindingIndex, effectiveKeyStrings, type BindingIndex } from "./bindingIndex";
 import { createDispatcher, type PendingSequence } from "./dispatcher";
+import { ariaKeys, shortcutText } from "./display";
 import { execute } from "./execute";
 import { controlKeeps, focusKindOf, type FocusElement } from "./focusRules";
 import { detectPlatform, type Platform } from "./platform";
 import { answersIn, createRegistry } from "./registry";
 import { parseKeyString } from "./strokes";
+import { isHeldCommand } from "./validation";
 import type {
   AnyCommand,
   Command,
@@ -237,4 +239,17 @@ export function installKeyboard(win: Window = window): () => void {
     win.document.removeEventListener("visibilitychange", visibility);
     cancel();
   };
+}
+
+/** The display text of a command's first key ("Ctrl+K"), for buttons, tooltips and menus. */
+export function commandShortcutText(id: string): string | undefined {
+  const command = registry.command(id);
+  const first = command && commandKeys(command)[0];
+  return first ? shortcutText(first, platform, isHeldCommand(command)) : undefined;
+}
+
+/** The aria-keyshortcuts value of a command's single-stroke keys. */
+export function commandAriaKeys(id: string): string | undefined {
+  const command = registry.command(id);
+  return command ? ariaKeys(commandKeys(command), platform) : undefined;
 }
