@@ -263,8 +263,12 @@ class HostWindow:
     def navigate(self, url):
         self._session("POST", "/url", {"url": url})
 
-    def click(self, css):
-        element = self._session("POST", "/element", {"using": "css selector", "value": css})
+    def find(self, selector, using="xpath"):
+        found = self._session("POST", "/elements", {"using": using, "value": selector})
+        return [next(iter(e.values())) for e in found]
+
+    def click(self, selector, using="css selector"):
+        element = self._session("POST", "/element", {"using": using, "value": selector})
         key = next(iter(element))
         self._session("POST", f"/element/{element[key]}/click", {})
 

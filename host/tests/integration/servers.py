@@ -1,11 +1,19 @@
 """Small loopback servers the host talks to in the tests."""
 
 import http.server
+import json
+import re
+import shutil
 import ssl
 import subprocess
+import tempfile
 import threading
 import time
+import urllib.error
+import urllib.request
 from pathlib import Path
+
+from harness import wait_for
 
 
 class _Server(http.server.ThreadingHTTPServer):
@@ -104,3 +112,71 @@ class UpdateServer:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+class Service:
+    """The real service on loopback with a fresh data folder; e-mails go to its outbox."""
+
+    def __init__(self, binary, listen="127.0.0.1:0"):
+        self.data = Path(tempfile.mkdtemp(prefix="qv-host-service-"))
+        self.process = subprocess.Popen(
+            [str(binary), "--listen", listen, "--data-dir", str(self.data)],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+        )
+        output = ""
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            line = self.process.stdout.readline()
+            if not line:
+                break
+            output += line
+            m = re.search(r"listening on (http://127\.0\.0\.1:\d+)", line)
+            if m:
+                self.origin = m.group(1)
+                return
+        raise AssertionError(f"the service did not start:\n{output}")
+
+    def request(self, method, path, body=None, headers=None):
+        data = json.dumps(body).encode() if body is not None else None
+        req = urllib.request.Request(self.origin + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json", **(headers or {})})
+        try:
+            with urllib.request.urlopen(req, timeout=10) as r:
+                text = r.read().decode()
+                return r.status, r.headers, json.loads(text) if text else None
+        except urllib.error.HTTPError as e:
+            return e.code, e.headers, e.read().decode()
+
+    def sign_in_link(self, email):
+        def find():
+            for f in sorted((self.data / "outbox").glob("*.eml"), reverse=True):
+                text = f.read_text()
+                if f"To: {email}" in text:
+                    m = re.search(r"/iam/verify\?token=([A-Za-z0-9_-]+)", text)
+                    if m:
+                        return m.group(1)
+            return None
+        return wait_for(find, what="the sign-in e-mail")
+
+    def browser_signs_in(self, email):
+        """What the user's browser does: sign in on the web; answers its session cookie."""
+        status, _, _ = self.request("POST", "/api/iam/magic-link",
+                                    {"email": email, "timezone": "Europe/Berlin", "weekStartDay": 1})
+        assert status == 204
+        token = self.sign_in_link(email)
+        status, headers, body = self.request("POST", "/api/iam/verify", {"token": token, "confirm": True})
+        assert status == 200, body
+        return next(c.split(";")[0] for c in headers.get_all("Set-Cookie")
+                    if c.startswith("__Host-quorvantis_session="))
+
+    def desktop_code(self, cookie, challenge):
+        """The browser page's "Open the app": a one-time code for the challenge."""
+        status, _, answer = self.request("POST", "/api/iam/desktop/codes", {"challenge": challenge},
+                                         {"Cookie": cookie})
+        assert status == 200, answer
+        return answer["code"]
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(10)
+        shutil.rmtree(self.data, ignore_errors=True)

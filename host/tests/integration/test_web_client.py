@@ -6,8 +6,16 @@ import os
 import re
 from pathlib import Path
 
-from conftest import PROGRAM
+import socket
+import time
+import subprocess
+from urllib.parse import parse_qs, urlparse
+
+import pytest
+
+from conftest import PROGRAM, SERVICE
 from harness import wait_for
+from servers import Service
 
 WEB_DIST = Path(os.environ.get("QV_HOST_WEB_DIST", Path(__file__).resolve().parents[3] / "web" / "dist"))
 
@@ -48,3 +56,58 @@ def test_policy_allows_the_pages_inline_scripts_and_nothing_else(launch):
             digest = base64.b64encode(hashlib.sha256(body.encode()).digest()).decode()
             assert f"'sha256-{digest}'" in script_src
     assert host.quit() == 0
+
+
+def port_is_free(port):
+    with socket.socket() as s:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)  # as the service listens
+        try:
+            s.bind(("127.0.0.1", port))
+            return True
+        except OSError:
+            return False
+
+
+def test_desktop_sign_in_with_the_web_client_and_a_restart(desktop, launch):
+    """The release program's own pages: /login hands off to the browser, the
+    link comes back through a second launch, and the session survives a restart."""
+    if not (WEB_DIST / "index.html").exists() or not SERVICE.exists():
+        pytest.skip("needs the built web client and service")
+    # The web client and the release program both talk to the compiled-in origin.
+    if not port_is_free(8080):
+        pytest.skip("the service origin's port 8080 is taken")
+    service = Service(SERVICE, listen="127.0.0.1:8080")
+    try:
+        host = launch(binary=PROGRAM)
+        wait_for(lambda: host.url().startswith("quorvantis-app://localhost/login"), what="/login")
+        button = "//button[contains(., 'Sign in with your browser')]"
+        wait_for(lambda: host.find(button), what="the desktop sign-in button")
+        host.click(button, using="xpath")
+        opened = wait_for(desktop.opened, what="the browser")[-1]
+        assert opened.startswith("http://localhost:8080/desktop/sign-in?")
+        query = parse_qs(urlparse(opened).query)
+
+        email = "grace.desktop@example.com"
+        code = service.desktop_code(service.browser_signs_in(email), query["challenge"][0])
+        link = f"quorvantis://auth?code={code}&state={query['state'][0]}"
+        assert subprocess.run([str(PROGRAM), link], env=desktop.env, timeout=30).returncode == 0
+
+        wait_for(desktop.secret, what="the kept session token")
+        wait_for(lambda: "/login" not in host.url(), what="the app after sign-in")
+        time.sleep(1)
+        signed_in_route = host.url()
+        assert "/login" not in signed_in_route
+        status, _, me = service.request("GET", "/api/iam/me",
+                                        headers={"Authorization": f"Bearer {desktop.secret()}"})
+        assert status == 200 and email in str(me)
+        assert host.quit() == 0
+
+        again = launch(binary=PROGRAM)
+        # Signed in from the kept token, the app settles on the route it
+        # showed after signing in instead of /login.
+        wait_for(lambda: again.url() == signed_in_route, what=f"{signed_in_route} after the restart")
+        time.sleep(1)
+        assert again.url() == signed_in_route
+        assert again.quit() == 0
+    finally:
+        service.close()
