@@ -321,6 +321,42 @@ describe("account", () => {
     await context.close();
   });
 
+  it(
+    "a refresh that fails with a 503 keeps the data and offers Retry",
+    { timeout: 60000 },
+    async () => {
+      const { context, page } = await freshPage();
+      const email = newEmail("refresh");
+      await signIn(page, service, email);
+      await page.goto(service.origin + "/account");
+      await page.getByRole("main").getByText(email, { exact: true }).waitFor();
+      // The service stops answering the account for a while (as a deploy or an overload would).
+      let failing = true;
+      await page.route("**/api/account", (route) =>
+        failing && route.request().method() === "GET"
+          ? route.fulfill({ status: 503, body: "" })
+          : route.continue(),
+      );
+      await page.getByRole("textbox", { name: "Name", exact: true }).fill("Grace");
+      await page.getByRole("button", { name: "Save" }).click();
+      const toasts = page.getByRole("region", { name: "Refresh problems" });
+      await toasts
+        .getByText(
+          /^Could not refresh: The server couldn't finish this\. Try again in a moment\. \(ref [0-9a-f]{8}\)\. Showing what was loaded before\.$/,
+        )
+        .waitFor();
+      await page.getByRole("main").getByText(email, { exact: true }).waitFor();
+      failing = false;
+      const reloaded = page.waitForResponse(
+        (r) => r.url().endsWith("/api/account") && r.request().method() === "GET" && r.ok(),
+      );
+      await toasts.getByRole("button", { name: "Retry" }).click();
+      await reloaded;
+      assert.equal(await toasts.getByText(/Could not refresh/).count(), 0);
+      await context.close();
+    },
+  );
+
   it("reorders the navigation by dragging once reordering is on", { timeout: 60000 }, async () => {
     const { context, page } = await freshPage();
     await signIn(page, service, newEmail("drag"));
