@@ -301,6 +301,7 @@ describe("dispatcher: long presses and held keys", () => {
     const shift = key("Shift", { shift: true, code: "ShiftLeft" });
     expect(p.dispatcher.keydown(shift, null)).toBe(false);
     expect(p.dispatcher.isHeld("diagrams.gesture.constrain")).toBe(true);
+    expect(p.dispatcher.keydown({ ...shift, repeat: true }, null)).toBe(false);
     p.dispatcher.pointerdown({ ctrlKey: false, metaKey: false, altKey: false, shiftKey: false });
     expect(p.dispatcher.isHeld("diagrams.gesture.constrain")).toBe(false);
     expect(constrain.run).not.toHaveBeenCalled();

@@ -254,8 +254,9 @@ export function createDispatcher<Target>(host: DispatcherHost<Target>): Dispatch
         return continueSequence(event);
       }
       const id = keyIdOf(event);
-      if (event.repeat && (holds.some((h) => h.keyId === id) || longPress?.keyId === id))
-        return true;
+      if (event.repeat && longPress?.keyId === id) return true;
+      const hold = event.repeat ? holds.find((h) => h.keyId === id) : undefined;
+      if (hold) return !host.command(hold.command)?.gesture;
 
       const kind = host.focusKind(target);
       const typing = isTyping(kind);
