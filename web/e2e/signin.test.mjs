@@ -29,6 +29,11 @@ describe("signing in", () => {
     { timeout: 60000 },
     async () => {
       const { context, page } = await freshPage();
+      const refusals = [];
+      page.on("console", (m) => {
+        if (/Content.Security.Policy/i.test(m.text())) refusals.push(m.text());
+      });
+      page.on("pageerror", (e) => refusals.push(String(e)));
       await page.goto(service.origin + "/");
       await page.waitForURL(`${service.origin}/login`);
       await page.getByText("We email you a link. No password to remember.").waitFor();
@@ -42,6 +47,8 @@ describe("signing in", () => {
       assert.equal(await page.title(), "Dashboard · Quorvantis");
       const saved = await storage(page);
       assert.match(saved["quorvantis:account"], /^[0-9a-f-]{36}$/i);
+      // The service's content security policy lets every part of the shell run.
+      assert.deepEqual(refusals, []);
       await context.close();
     },
   );
