@@ -1,4 +1,15 @@
-/** The command registry, bindings and dispatcher: the public face for the rest of the client. */
+/**
+ * The command registry, bindings and dispatcher: the public face for the rest of the client.
+ *
+ * An area adds its commands in one module of its own, loaded with the area's pages:
+ *
+ *   registerCommands([{ id: "notes.new", title: "New note", category: "Notes", scope: "notes",
+ *     keys: ["alt+n", "mod+; n"], run: (ctx: NotesContext) => ctx.newNote() }]);
+ *
+ * and makes them answer while its page is shown (`useCommandModule("notes", () => ctx)`) or
+ * while focus is inside an element (`ref={useCommandRegion("files.list", () => ctx)}`).
+ * Keys, overrides and custom bindings need nothing more: the layout keeps the index current.
+ */
 export type * from "./types";
 export type { Platform } from "./platform";
 export type { PendingSequence, Continuation } from "./dispatcher";
