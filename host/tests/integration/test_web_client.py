@@ -31,8 +31,12 @@ def test_embedded_web_client_loads_and_deep_routes_reload(launch):
     host.navigate("quorvantis-app://localhost/notes/123")
     wait_for(lambda: host.script("return document.readyState") == "complete", what="the reload")
     assert host.url() == "quorvantis-app://localhost/notes/123"
-    assert host.script("return document.title") == "Quorvantis"
+    # The answer is the web client's shell (whatever the client then shows for
+    # the route), not an error page of the host.
+    assert host.script("return document.title").endswith("Quorvantis")
     assert host.script("return document.getElementById('root') !== null") is True
+    assert host.script(
+        "return document.querySelector('script[type=module][src^=\"/assets/\"]') !== null") is True
     assert host.quit() == 0
 
 
