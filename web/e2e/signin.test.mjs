@@ -47,6 +47,18 @@ describe("signing in", () => {
       assert.equal(await page.title(), "Dashboard · Quorvantis");
       const saved = await storage(page);
       assert.match(saved["quorvantis:account"], /^[0-9a-f-]{36}$/i);
+      // The theme toggle cycles system → light → dark and stores the bare word.
+      await page.getByRole("button", { name: "Theme: System. Switch to Light" }).click();
+      await page.getByRole("button", { name: "Theme: Light. Switch to Dark" }).click();
+      await page.getByRole("button", { name: "Theme: Dark. Switch to System" }).waitFor();
+      assert.equal(
+        await page.evaluate(() => document.documentElement.classList.contains("dark")),
+        true,
+      );
+      assert.equal((await storage(page)).theme, "dark");
+      // A signed-in user who opens the sign-in page goes to the dashboard.
+      await page.goto(service.origin + "/login");
+      await page.waitForURL(`${service.origin}/`);
       // The service's content security policy lets every part of the shell run.
       assert.deepEqual(refusals, []);
       await context.close();
