@@ -13,6 +13,15 @@ export default defineConfig({
     __SERVICE_ORIGIN__: JSON.stringify(process.env.QV_SERVICE_ORIGIN ?? "http://localhost:8080"),
     __PUBLIC_SITE__: JSON.stringify(process.env.QV_PUBLIC_SITE ?? "/login"),
   },
+  // `npm run dev` talks to a service running locally (scripts/run.sh) for everything under /api.
+  server: {
+    proxy: {
+      "/api": {
+        target: process.env.QV_DEV_SERVICE ?? "http://127.0.0.1:8080",
+        changeOrigin: false,
+      },
+    },
+  },
   build: {
     outDir: "dist",
     assetsDir: "assets",
