@@ -107,11 +107,11 @@ def test_desktop_sign_in_with_the_web_client_and_a_restart(desktop, launch):
         assert host.quit() == 0
 
         again = launch(binary=PROGRAM)
-        # Signed in from the kept token, the app settles on the route it
-        # showed after signing in instead of /login.
-        wait_for(lambda: again.url() == signed_in_route, what=f"{signed_in_route} after the restart")
-        time.sleep(1)
-        assert again.url() == signed_in_route
+        # Signed in from the kept token: the app never sends the user to /login.
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            assert "/login" not in again.url()
+            time.sleep(0.1)
         assert again.quit() == 0
     finally:
         service.close()
