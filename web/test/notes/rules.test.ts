@@ -1,3 +1,5 @@
+import { snippetParts, switcherRows } from "../../src/notes/dialogs/switcherRows";
+import type { NoteSummary } from "../../src/notes/types";
 import { describe, expect, it } from "vitest";
 import { aliasProblem, cleanAlias, normaliseTag, tagProblem } from "../../src/notes/rules";
 import { normaliseQuery, withRecentNote, withRecentSearch } from "../../src/notes/recent";
@@ -79,5 +81,63 @@ describe("recent notes", () => {
     expect(list).toHaveLength(30);
     expect(list[0]).toBe("id10");
     expect(list.filter((x) => x === "id10")).toHaveLength(1);
+  });
+});
+
+const summary = (id: string, title: string, updatedAt: string, aliases: string[] = []) =>
+  ({
+    id,
+    title,
+    updatedAt,
+    aliases,
+    tags: [],
+    folderId: null,
+    version: 1,
+    createdAt: updatedAt,
+  }) as NoteSummary;
+
+describe("quick switcher rows", () => {
+  const notes = [
+    summary("a", "Algebra", "2026-01-01"),
+    summary("b", "Biology", "2026-03-01", ["Life science"]),
+    summary("c", "", "2026-02-01"),
+  ];
+  it("lists recent notes first, then the rest newest first", () => {
+    expect(switcherRows(notes, ["A"], "").map((r) => (r.kind === "note" ? r.id : "+"))).toEqual([
+      "a",
+      "b",
+      "c",
+    ]);
+    expect(switcherRows(notes, [], "").map((r) => (r.kind === "note" ? r.id : "+"))).toEqual([
+      "b",
+      "c",
+      "a",
+    ]);
+  });
+  it("offers no create row when a note already has exactly that title", () => {
+    expect(switcherRows(notes, [], "algebra").at(-1)).toMatchObject({ kind: "note", id: "a" });
+    expect(switcherRows(notes, [], "untitled").some((r) => r.kind === "create")).toBe(false);
+    expect(switcherRows(notes, [], "Algebra II").at(-1)).toEqual({
+      kind: "create",
+      title: "Algebra II",
+    });
+  });
+  it("shows alias matches with the note they belong to", () => {
+    expect(switcherRows(notes, [], "life")).toContainEqual({
+      kind: "note",
+      id: "b",
+      label: "Life science",
+      aliasOf: "Biology",
+    });
+  });
+});
+
+describe("search snippets", () => {
+  it("splits matched runs", () => {
+    expect(snippetParts("a \u0001graph\u0002 b")).toEqual([
+      { text: "a ", match: false },
+      { text: "graph", match: true },
+      { text: " b", match: false },
+    ]);
   });
 });

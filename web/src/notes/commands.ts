@@ -1,0 +1,72 @@
+import type { Command } from "../lib/core/commands/types";
+import { openNoteSearch, openSwitcher } from "./dialogs/dialogState";
+import { newNote } from "./explorer/actions";
+import { explorer } from "./explorer/explorerState";
+
+/**
+ * The workspace commands of the notes scope, as plain descriptions for the keyboard registry.
+ * The tab, group and pane commands come with the tabs and side pane.
+ */
+
+export interface NotesCommandContext {
+  navigate: (path: string, options?: { state?: unknown }) => void;
+  /** The note open in the workspace, if any. */
+  noteId?: string;
+  /** The folder of the open note, for new notes. */
+  folderId?: string | null;
+}
+
+export function notesCommands(): Command<NotesCommandContext, { noteId?: string }>[] {
+  return [
+    {
+      id: "notes.open",
+      title: "Open note",
+      category: "Notes",
+      scope: "notes",
+      palette: false,
+      run: (ctx, args) => {
+        if (!args?.noteId) return false;
+        ctx.navigate(`/notes/${args.noteId}`);
+      },
+    },
+    {
+      id: "notes.switcher.open",
+      title: "Quick switcher",
+      category: "Notes",
+      scope: "notes",
+      keys: ["mod+o"],
+      run: () => openSwitcher(),
+    },
+    {
+      id: "notes.search.open",
+      title: "Search all notes",
+      category: "Notes",
+      scope: "notes",
+      keys: ["mod+shift+f"],
+      run: () => openNoteSearch(),
+    },
+    {
+      id: "notes.new",
+      title: "New note",
+      category: "Notes",
+      scope: "notes",
+      keys: ["alt+n", "mod+; n"],
+      mutates: true,
+      exclusive: true,
+      run: (ctx) => newNote(ctx.navigate, ctx.folderId ?? null),
+    },
+    {
+      id: "notes.rename",
+      title: "Rename note",
+      category: "Notes",
+      scope: "notes",
+      keys: ["f2"],
+      mutates: true,
+      enabled: (ctx) => ctx.noteId !== undefined,
+      run: (ctx) => {
+        if (!ctx.noteId) return false;
+        explorer.startRename(ctx.noteId);
+      },
+    },
+  ];
+}

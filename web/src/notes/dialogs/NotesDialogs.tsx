@@ -1,0 +1,266 @@
+import { createAsync, useNavigate } from "@solidjs/router";
+import { For, Match, Show, Switch, createMemo, createSignal, onCleanup, onMount } from "solid-js";
+import { ApiRequestError, displayMessage } from "../../lib/core/api/errors";
+import { showToast } from "../../lib/core/shell/toasts";
+import { createNote, noteSearch, noteTree } from "../data";
+import { recentNotes, recentSearches, rememberSearch } from "../recent";
+import type { SearchHit } from "../types";
+import { closeNotesDialog, notesDialog } from "./dialogState";
+import { sameTitle, snippetParts, switcherRows, type SwitcherRow } from "./switcherRows";
+
+/** The quick switcher and the note search dialog. */
+
+function useListKeys(count: () => number, onEnter: (index: number, e: KeyboardEvent) => void) {
+  const [active, setActive] = createSignal(0);
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (e.key === "ArrowDown") {
+      e.preventDefault();
+      setActive((i) => Math.min(i + 1, Math.max(count() - 1, 0)));
+    } else if (e.key === "ArrowUp") {
+      e.preventDefault();
+      setActive((i) => Math.max(i - 1, 0));
+    } else if (e.key === "Enter") {
+      e.preventDefault();
+      onEnter(active(), e);
+    } else if (e.key === "Escape") {
+      e.preventDefault();
+      closeNotesDialog();
+    }
+  };
+  return { active, setActive, onKeyDown };
+}
+
+function QuickSwitcher() {
+  const navigate = useNavigate();
+  const tree = createAsync(() => noteTree());
+  const [q, setQ] = createSignal("");
+  const [error, setError] = createSignal<string | undefined>();
+  const recent = recentNotes();
+  const rows = createMemo(() => switcherRows(tree()?.notes ?? [], recent, q()));
+
+  const open = (id: string) => {
+    closeNotesDialog();
+    // One note at a time for now: a new tab opens in the same place.
+    navigate(`/notes/${id}`);
+  };
+  const create = async (title: string) => {
+    setError(undefined);
+    try {
+      const note = await createNote({ folderId: null, title });
+      open(note.id);
+    } catch (e) {
+      if (e instanceof ApiRequestError && e.code === "conflict") {
+        const existing = tree()?.notes.find((n) => sameTitle(n.title, title));
+        if (existing) {
+          open(existing.id);
+          showToast({
+            region: "notifications",
+            text: `A note titled “${title}” already exists, so it was opened.`,
+          });
+        } else setError(`A note titled “${title}” already exists.`);
+        return;
+      }
+      setError(`Could not create note: ${displayMessage(e)}`);
+    }
+  };
+  const choose = (row: SwitcherRow | undefined) => {
+    if (!row) return;
+    if (row.kind === "note") open(row.id);
+    else void create(row.title);
+  };
+  const keys = useListKeys(
+    () => rows().length,
+    (i, e) => {
+      if (e.shiftKey && q().trim() !== "") void create(q().trim());
+      else choose(rows()[i]);
+    },
+  );
+
+  return (
+    <div class="notes-dialog" role="dialog" aria-modal="true" aria-label="Quick switcher">
+      <input
+        autofocus
+        aria-label="Quick switcher"
+        placeholder="Find or create a note…"
+        value={q()}
+        onInput={(e) => {
+          setQ(e.currentTarget.value);
+          keys.setActive(0);
+          setError(undefined);
+        }}
+        onKeyDown={keys.onKeyDown}
+      />
+      <Show when={error()}>
+        <p class="field-error" role="alert">
+          {error()}
+        </p>
+      </Show>
+      <Show when={rows().length > 0} fallback={<p>No notes yet. Type a title to create one.</p>}>
+        <ul role="listbox" aria-label="Notes">
+          <For each={rows()}>
+            {(row, i) => (
+              <li
+                role="option"
+                aria-selected={keys.active() === i()}
+                onMouseEnter={() => keys.setActive(i())}
+                onClick={() => choose(row)}
+              >
+                <Switch>
+                  <Match when={row.kind === "note" && row}>
+                    {(n) => (
+                      <>
+                        {n().label}
+                        <Show when={n().aliasOf}>
+                          <span class="alias-of"> alias of {n().aliasOf}</span>
+                        </Show>
+                      </>
+                    )}
+                  </Match>
+                  <Match when={row.kind === "create" && row}>
+                    {(c) => <>Create “{c().title}”</>}
+                  </Match>
+                </Switch>
+              </li>
+            )}
+          </For>
+        </ul>
+      </Show>
+      <footer class="dialog-keys">
+        ↑↓ move · Enter open · Mod+Enter new tab · Shift+Enter create “{q().trim() || "title"}” ·
+        Esc close
+      </footer>
+    </div>
+  );
+}
+
+function NoteSearch() {
+  const navigate = useNavigate();
+  const [q, setQ] = createSignal("");
+  const [sent, setSent] = createSignal("");
+  const [recent, setRecent] = createSignal(recentSearches());
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  onCleanup(() => clearTimeout(timer));
+  const hits = createAsync<SearchHit[] | undefined>(async () =>
+    sent().trim() === "" ? undefined : noteSearch(sent().trim()),
+  );
+  const safeHits = () => {
+    try {
+      return hits();
+    } catch {
+      return undefined;
+    }
+  };
+  const waiting = () => q().trim() !== "" && (q() !== sent() || hits.latest === undefined);
+  const openHit = (hit: SearchHit | undefined) => {
+    if (!hit) return;
+    rememberSearch(q());
+    setRecent(recentSearches());
+    closeNotesDialog();
+    navigate(`/notes/${hit.id}`);
+  };
+  const keys = useListKeys(
+    () => (q().trim() === "" ? recent().length : (safeHits()?.length ?? 0)),
+    (i) => {
+      if (q().trim() === "") {
+        const r = recent()[i];
+        if (r !== undefined) {
+          setQ(r);
+          setSent(r);
+        }
+      } else openHit(safeHits()?.[i]);
+    },
+  );
+  return (
+    <div class="notes-dialog" role="dialog" aria-modal="true" aria-label="Search notes">
+      <input
+        autofocus
+        aria-label="Search notes"
+        placeholder="Search note titles and text…"
+        value={q()}
+        onInput={(e) => {
+          const v = e.currentTarget.value;
+          setQ(v);
+          keys.setActive(0);
+          clearTimeout(timer);
+          timer = setTimeout(() => setSent(v), 200);
+        }}
+        onKeyDown={keys.onKeyDown}
+      />
+      <Switch>
+        <Match when={q().trim() === "" && recent().length === 0}>
+          <p>Type to search every note. Add tag:name to filter by tag.</p>
+        </Match>
+        <Match when={q().trim() === ""}>
+          <h2>Recent searches</h2>
+          <ul role="listbox" aria-label="Recent searches">
+            <For each={recent()}>
+              {(r, i) => (
+                <li
+                  role="option"
+                  aria-selected={keys.active() === i()}
+                  onClick={() => {
+                    setQ(r);
+                    setSent(r);
+                  }}
+                >
+                  {r}
+                </li>
+              )}
+            </For>
+          </ul>
+        </Match>
+        <Match when={waiting()}>
+          <p>Searching…</p>
+        </Match>
+        <Match when={(safeHits()?.length ?? 0) === 0}>
+          <p>No notes match “{q().trim()}”.</p>
+        </Match>
+        <Match when={true}>
+          <ul role="listbox" aria-label="Matching notes">
+            <For each={safeHits()}>
+              {(hit, i) => (
+                <li
+                  role="option"
+                  aria-selected={keys.active() === i()}
+                  onClick={() => openHit(hit)}
+                >
+                  <strong>{hit.title.trim() === "" ? "Untitled" : hit.title}</strong>
+                  <span class="search-snippet">
+                    <For each={snippetParts(hit.snippet)}>
+                      {(p) => (p.match ? <mark>{p.text}</mark> : <>{p.text}</>)}
+                    </For>
+                  </span>
+                </li>
+              )}
+            </For>
+          </ul>
+        </Match>
+      </Switch>
+    </div>
+  );
+}
+
+export function NotesDialogs() {
+  const onKey = (e: KeyboardEvent) => {
+    if (e.key === "Escape" && notesDialog()) closeNotesDialog();
+  };
+  onMount(() => window.addEventListener("keydown", onKey));
+  onCleanup(() => window.removeEventListener("keydown", onKey));
+  return (
+    <Show when={notesDialog()}>
+      <div
+        class="notes-dialog-backdrop"
+        onClick={(e) => e.target === e.currentTarget && closeNotesDialog()}
+      >
+        <Switch>
+          <Match when={notesDialog() === "switcher"}>
+            <QuickSwitcher />
+          </Match>
+          <Match when={notesDialog() === "search"}>
+            <NoteSearch />
+          </Match>
+        </Switch>
+      </div>
+    </Show>
+  );
+}
