@@ -25,6 +25,58 @@ struct Shared {
   Shared(ServerOptions o, ServerHooks h) : options(std::move(o)), hooks(std::move(h)) {}
 };
 
+// A file response body read in large pieces: Beast's file_body reads 4 KiB
+// at a time, one socket write each, which caps a download far below what
+// the disk and the network give.
+struct large_file_body {
+  struct value_type {
+    beast::file file;
+    std::uint64_t size = 0;
+
+    void open(const char* path, beast::error_code& ec) {
+      file.open(path, beast::file_mode::scan, ec);
+      if (!ec) size = file.size(ec);
+    }
+  };
+
+  static std::uint64_t size(const value_type& body) { return body.size; }
+
+  class writer {
+   public:
+    using const_buffers_type = asio::const_buffer;
+    static constexpr std::size_t kPiece = 512 * 1024;
+
+    template <bool isRequest, class Fields>
+    writer(bhttp::header<isRequest, Fields>&, value_type& body) : body_(body) {}
+
+    void init(beast::error_code& ec) {
+      ec = {};
+      remain_ = body_.size;
+      piece_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, remain_)));
+    }
+
+    boost::optional<std::pair<const_buffers_type, bool>> get(beast::error_code& ec) {
+      ec = {};
+      if (remain_ == 0) return boost::none;
+      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(piece_.size(), remain_));
+      const auto got = body_.file.read(piece_.data(), want, ec);
+      if (ec) return boost::none;
+      if (got == 0) {
+        // The file shrank while it was being sent.
+        ec = beast::errc::make_error_code(beast::errc::io_error);
+        return boost::none;
+      }
+      remain_ -= got;
+      return {{const_buffers_type(piece_.data(), got), remain_ > 0}};
+    }
+
+   private:
+    value_type& body_;
+    std::uint64_t remain_ = 0;
+    std::vector<char> piece_;
+  };
+};
+
 std::string lower(std::string_view s) {
   std::string out(s);
   for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -116,6 +168,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // file is removed when the body does not arrive complete.
   void read_into_file(BodyPlan plan, bool expects_continue) {
     upload_file_ = std::move(plan.file);
+    if (const auto length = parser_->content_length()) {
+      return read_raw_into_file(*length, expects_continue);
+    }
+    // Chunked: the parser takes the chunks apart.
     file_parser_.emplace(std::move(*parser_));
     beast::error_code ec;
     file_parser_->get().body().open(upload_file_.c_str(), beast::file_mode::write_new, ec);
@@ -124,7 +180,77 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return refuse(503);
     }
     file_parser_->body_limit(plan.limit);
+    // Each read takes what the buffer can hold; a small buffer (as the
+    // header left it) would mean one system call per kilobyte.
+    buffer_.reserve(64 * 1024);
     continue_then(expects_continue, [self = shared_from_this()] { self->read_file_piece(); });
+  }
+
+  // A body of known length is copied from the socket to the file in large
+  // pieces, without the parser (which reads at most 64 KiB at a time, and
+  // each read then costs a round through the I/O threads).
+  void read_raw_into_file(std::uint64_t length, bool expects_continue) {
+    beast::error_code ec;
+    upload_.open(upload_file_.c_str(), beast::file_mode::write_new, ec);
+    if (ec) {
+      upload_file_.clear();
+      return refuse(503);
+    }
+    upload_remaining_ = length;
+    // What arrived together with the header.
+    const auto early =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), upload_remaining_));
+    if (early > 0) {
+      if (!write_upload(static_cast<const char*>(buffer_.data().data()), early)) {
+        return upload_failed();
+      }
+      buffer_.consume(early);
+      upload_remaining_ -= early;
+    }
+    piece_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kUploadPiece, length)));
+    continue_then(expects_continue, [self = shared_from_this()] { self->read_raw_piece(); });
+  }
+
+  void read_raw_piece() {
+    if (upload_remaining_ == 0) return on_file_body({});
+    stream_.expires_after(shared_->options.idle_timeout);
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(piece_.size(), upload_remaining_));
+    stream_.async_read_some(
+        asio::buffer(piece_.data(), want),
+        [self = shared_from_this()](beast::error_code ec, std::size_t got) {
+          if (ec)
+            return self->on_file_body(ec == asio::error::eof ? asio::error::connection_reset : ec);
+          if (!self->write_upload(self->piece_.data(), got)) return self->upload_failed();
+          self->upload_remaining_ -= got;
+          self->read_raw_piece();
+        });
+  }
+
+  bool write_upload(const char* data, std::size_t size) {
+    while (size > 0) {
+      beast::error_code ec;
+      const auto n = upload_.write(data, size, ec);
+      if (ec || n == 0) return false;
+      data += n;
+      size -= n;
+    }
+    return true;
+  }
+
+  // The disk refused the bytes (full, or gone).
+  void upload_failed() {
+    close_upload_files();
+    remove_upload_file();
+    refuse(503);
+  }
+
+  void close_upload_files() {
+    beast::error_code ignored;
+    if (upload_.is_open()) upload_.close(ignored);
+    if (file_parser_) file_parser_->get().body().close();
+    piece_.clear();
+    piece_.shrink_to_fit();
   }
 
   // Piece by piece, restarting the idle timeout each time, so a long upload
@@ -140,7 +266,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void on_file_body(beast::error_code ec) {
-    file_parser_->get().body().close();
+    close_upload_files();
     if (ec) {
       remove_upload_file();
       return fail_read(ec);
@@ -216,9 +342,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // The file is read in pieces as the socket takes them.
   void write_file(Response response, bool head) {
-    auto res = std::make_shared<bhttp::response<bhttp::file_body>>();
+    auto res = std::make_shared<bhttp::response<large_file_body>>();
     beast::error_code ec;
-    res->body().open(response.file.c_str(), beast::file_mode::scan, ec);
+    res->body().open(response.file.c_str(), ec);
     if (ec) {
       // Gone between the handler's answer and now (deleted meanwhile).
       Response missing;
@@ -232,7 +358,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (head) {
       auto empty = std::make_shared<bhttp::response<bhttp::empty_body>>();
       start_response(*empty, response);
-      empty->content_length(res->body().size());
+      empty->content_length(res->body().size);
       return send(std::move(empty));
     }
     res->prepare_payload();
@@ -292,6 +418,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void close() {
+    close_upload_files();
     remove_upload_file();
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
@@ -305,6 +432,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool header_done_ = false;
   Request head_;                       // the current request without its body
   std::filesystem::path upload_file_;  // the body's file while it is being read or handled
+  beast::file upload_;                 // that file, while a body of known length is read
+  std::uint64_t upload_remaining_ = 0;
+  std::vector<char> piece_;  // the socket-to-file buffer of an upload
+  static constexpr std::size_t kUploadPiece = 1024 * 1024;
   std::string client_;
   bool keep_alive_ = true;
   unsigned version_ = 11;

@@ -110,6 +110,26 @@ test("an upload cut off midway leaves nothing behind", async () => {
   assert.equal((await ada.post(`/api/files/${started.file.id}/complete`)).status, 200);
 });
 
+test("a chunked upload is held to the signed size as well", async () => {
+  const ada = await signedInClient(service);
+  const chunked = (parts) => new ReadableStream({
+    start(controller) {
+      for (const p of parts) controller.enqueue(Buffer.from(p));
+      controller.close();
+    },
+  });
+  const put = (upload, parts) => fetch(upload.url, { method: "PUT", headers: { "content-type": "text/plain" }, body: chunked(parts), duplex: "half" });
+  const exact = await startUpload(ada, { name: "c.txt", size: 6, contentType: "text/plain" });
+  assert.equal((await put(exact.upload, ["abc", "def"])).status, 200);
+  assert.equal((await ada.post(`/api/files/${exact.file.id}/complete`)).status, 200);
+  const long = await startUpload(ada, { name: "l.txt", size: 6, contentType: "text/plain" });
+  assert.equal((await put(long.upload, ["abc", "defg"])).status, 413);
+  const short = await startUpload(ada, { name: "s.txt", size: 6, contentType: "text/plain" });
+  assert.equal((await put(short.upload, ["abc"])).status, 403);
+  for (const f of [long, short]) assert.equal((await ada.post(`/api/files/${f.file.id}/complete`)).status, 409);
+  assert.deepEqual(incomingFiles(service), []);
+});
+
 test("purging a file deletes its bytes from disk", async () => {
   const ada = await signedInClient(service);
   const file = await uploadFile(ada, "gone.txt", Buffer.from("bye"));
