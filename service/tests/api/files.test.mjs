@@ -252,3 +252,30 @@ test("trash listings page newest first", async () => {
   const cursor = (await ada.get("/api/files/trash?limit=1")).json.nextCursor;
   assert.equal((await ada.get(`/api/files/folders/trash?cursor=${encodeURIComponent(cursor)}`)).status, 422);
 });
+
+test("a file lists the notes that use it", async () => {
+  const ada = await signedInClient(service);
+  const eve = await signedInClient(service);
+  const file = await uploadFile(ada, "diagram.png", Buffer.from([1, 2, 3]), { contentType: "image/png" });
+  const other = await uploadFile(ada, "unused.txt", Buffer.from("x"));
+  const address = `quorvantis:file/${file.id}`;
+  const note = async (client, title, body) => {
+    const r = await client.post("/api/notes", { title, body });
+    assert.ok(r.status === 200 || r.status === 201, r.text);
+    return r.json.id;
+  };
+  const physics = await note(ada, "Physics", `See ![diagram](${address}) and again ${address}.`);
+  const biology = await note(ada, "Biology", `![](${address})`);
+  const trashed = await note(ada, "Old", `![](${address})`);
+  await note(ada, "Plain", "no files here");
+  await note(eve, "Eve's", `![](${address})`);
+  const gone = await ada.delete(`/api/notes/${trashed}`);
+  assert.ok(gone.status >= 200 && gone.status < 300, gone.text);
+  const entries = await listAll(ada);
+  const links = entries.find((e) => e.id === file.id).links;
+  assert.deepEqual(links, [
+    { kind: "note", id: biology, title: "Biology" },
+    { kind: "note", id: physics, title: "Physics" },
+  ]);
+  assert.deepEqual(entries.find((e) => e.id === other.id).links, []);
+});

@@ -1,7 +1,8 @@
 #pragma once
 // Which notes and chats use a file: those whose text mentions
-// "quorvantis:file/<id>". The notes and chats areas keep those texts; until
-// their tables exist in this service, every file answers an empty list.
+// "quorvantis:file/<id>". Notes are read from the notes area's table
+// (trashed notes do not count); chats join once their area keeps their
+// texts in this service.
 
 #include <string>
 #include <vector>
@@ -11,10 +12,10 @@
 
 namespace qv::files {
 
-// Fills `links` of the file entries.
+// Fills `links` of the file entries: the notes that mention each, by title.
 void attach_links(db::Connection& c, const std::string& account, std::vector<Entry>& entries);
 
-// The in-text address that marks a use of the file.
-std::string file_address(const std::string& file_id);
+// The ids of files a text mentions, lower case, in text order, with repeats.
+std::vector<std::string> mentioned_files(std::string_view text);
 
 }  // namespace qv::files
