@@ -231,9 +231,13 @@ describe("desktop hand-off in the browser", () => {
       await page
         .getByText(`The Quorvantis app on this computer will be signed in as ${email}.`)
         .waitFor();
+      // The codes pass through on their way from the service, so the test can compare them.
       const codes = [];
-      page.on("response", async (r) => {
-        if (r.url().endsWith("/api/iam/desktop/codes") && r.ok()) codes.push((await r.json()).code);
+      await page.route("**/api/iam/desktop/codes", async (route) => {
+        const response = await route.fetch();
+        const body = await response.json();
+        codes.push(body.code);
+        await route.fulfill({ response, json: body });
       });
       await page.getByRole("button", { name: "Open the app" }).click();
       await page.getByText("You can close this tab once the app has opened.").waitFor();
