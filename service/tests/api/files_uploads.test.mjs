@@ -110,6 +110,31 @@ test("an upload cut off midway leaves nothing behind", async () => {
   assert.equal((await ada.post(`/api/files/${started.file.id}/complete`)).status, 200);
 });
 
+test("a client that expects 100-continue is told to go on, then stored", async () => {
+  const ada = await signedInClient(service);
+  const body = Buffer.alloc(100 * 1024, 3);
+  const started = await startUpload(ada, { name: "wait.bin", size: body.length, contentType: "application/zip" });
+  const url = new URL(started.upload.url);
+  const answer = await new Promise((resolve, reject) => {
+    let text = "";
+    let sent = false;
+    const socket = net.connect(service.port, "127.0.0.1", () => {
+      socket.write(`PUT ${url.pathname}${url.search} HTTP/1.1\r\nHost: ${url.host}\r\nContent-Type: application/zip\r\nContent-Length: ${body.length}\r\nExpect: 100-continue\r\nConnection: close\r\n\r\n`);
+    });
+    socket.on("data", (chunk) => {
+      text += chunk;
+      if (!sent && text.startsWith("HTTP/1.1 100 Continue\r\n\r\n")) {
+        sent = true;
+        socket.write(body);
+      }
+    });
+    socket.on("end", () => resolve(text));
+    socket.on("error", reject);
+  });
+  assert.match(answer, /^HTTP\/1\.1 100 Continue\r\n\r\nHTTP\/1\.1 200 /);
+  assert.equal((await ada.post(`/api/files/${started.file.id}/complete`)).status, 200);
+});
+
 test("a chunked upload is held to the signed size as well", async () => {
   const ada = await signedInClient(service);
   const chunked = (parts) => new ReadableStream({
