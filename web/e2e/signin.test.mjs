@@ -491,3 +491,25 @@ describe("pages", () => {
     },
   );
 });
+
+describe("keyboard", () => {
+  it(
+    "the skip link is the first stop and moves focus to the main region",
+    { timeout: 60000 },
+    async () => {
+      const context = await browser.newContext();
+      const page = await context.newPage();
+      await signIn(page, service, newEmail("skip"));
+      await page.getByRole("heading", { name: "Dashboard", level: 1 }).waitFor();
+      await page.evaluate(() => document.activeElement?.blur());
+      await page.keyboard.press("Tab");
+      assert.equal(
+        await page.evaluate(() => document.activeElement?.textContent?.trim()),
+        "Skip to content",
+      );
+      await page.keyboard.press("Enter");
+      assert.equal(await page.evaluate(() => document.activeElement?.id), "main");
+      await context.close();
+    },
+  );
+});

@@ -47,7 +47,14 @@ export default function AppLayout(props: RouteSectionProps) {
   return (
     <AccountProvider account={knownAccount}>
       <div class="app-layout">
-        <a class="skip-link" href="#main">
+        <a
+          class="skip-link"
+          href="#main"
+          onClick={(e) => {
+            e.preventDefault();
+            main?.focus();
+          }}
+        >
           Skip to content
         </a>
         <Show when={knownAccount()} fallback={<div class="sidebar sidebar-placeholder" />}>
