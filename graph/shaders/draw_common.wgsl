@@ -39,7 +39,7 @@ fn project(p: vec3<f32>) -> Projected {
   let z1 = -q.x * view.sin_yaw + q.z * view.cos_yaw;
   let y2 = q.y * view.cos_pitch - z1 * view.sin_pitch;
   let z2 = q.y * view.sin_pitch + z1 * view.cos_pitch;
-  let scale = view.distance / max(view.distance + z2, 1e-3);
+  let scale = view.distance / max(view.distance + z2, 0.1 * view.distance);  // kNearest
   return Projected(half + vec2<f32>(x1, y2) * (view.zoom * scale), scale, z2);
 }
 

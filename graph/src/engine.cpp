@@ -303,10 +303,20 @@ void Engine::update_camera(double now, float f) {
 }
 
 FrameOutcome Engine::frame(double now, bool hidden) {
+  if (ticker_->snapshot(graph_)) dirty_ = true;
+  if (ticker_->behind()) {
+    // The device is still busy with earlier frames: skip this one. The
+    // next frame's elapsed time covers the skipped one.
+    FrameOutcome out;
+    out.building = build_.active;
+    if (hovered_) out.hover = graph_.nodes[*hovered_].id;
+    for (const Node& n : graph_.nodes) out.nodes += n.visible ? 1 : 0;
+    for (const Link& l : graph_.links) out.links += l.visible ? 1 : 0;
+    return out;
+  }
   float f = have_now_ ? elapsed_frames(now, prev_now_) : 1;
   have_now_ = true;
   prev_now_ = now_ = now;
-  if (ticker_->snapshot(graph_)) dirty_ = true;
   advance_build(now);
   push_dyn(now);
   if (alpha_target_ > 0 || alpha_ >= kAlphaMin) {

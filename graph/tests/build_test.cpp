@@ -99,3 +99,38 @@ TEST(Build, PlayNeedsTheEffect) {
 
 }  // namespace
 }  // namespace qv::graph
+
+namespace qv::graph {
+namespace {
+
+TEST(Build, RevealedNodesStayInFrontOfTheCamera) {
+  // A settled graph, then a build with the fly-in: every visible node keeps
+  // a sane perspective scale all the way.
+  GraphLoad load = testing::star(200);
+  for (uint32_t i = 1; i + 1 < 200; i += 3) {
+    load.pairs.push_back(i);
+    load.pairs.push_back(i + 1);
+  }
+  auto e = testing::engine_for(load);
+  Effects effects;
+  e->set_effects(effects, false, false, false);
+  for (int i = 0; i < 200; ++i) e->frame(i * 16.7, false);
+  e->play(200 * 16.7);
+  float worst = 0;
+  for (int i = 0; i < 600 && e->building(); ++i) {
+    double now = (200 + i) * 16.7;
+    e->frame(now, false);
+    std::vector<Vec3> drawn = e->drawn_positions(now);
+    for (size_t k = 0; k < drawn.size(); ++k) {
+      if (!e->graph().nodes[k].visible) continue;
+      Projected p = project(e->camera(), drawn[k]);
+      ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.scale)) << "frame " << i << " node " << k;
+      worst = std::max(worst, p.scale);
+    }
+  }
+  EXPECT_FALSE(e->building());
+  EXPECT_LT(worst, 3) << "a node came close to the eye";
+}
+
+}  // namespace
+}  // namespace qv::graph

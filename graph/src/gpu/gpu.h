@@ -53,6 +53,8 @@ QV_GPU_IMPORT(render_end) void render_end();
 QV_GPU_IMPORT(submit) void submit();
 QV_GPU_IMPORT(read_async)
 void read_async(uint32_t buffer, uint32_t offset, uint32_t size, void* destination, uint32_t tag);
+// Submissions the GPU has not finished yet.
+QV_GPU_IMPORT(pending) uint32_t pending();
 QV_GPU_IMPORT(now) double now();
 QV_GPU_IMPORT(log) void log(const char* text, uint32_t length);
 

@@ -203,6 +203,9 @@ void GpuTicker::read_done(uint32_t tag, bool ok) {
   }
 }
 
+// A frame submits a tick and a drawing: more than three frames in flight.
+bool GpuTicker::behind() const { return gpu::pending() > 6; }
+
 bool GpuTicker::snapshot(Graph& graph) {
   if (latest_ < 0) return false;
   Slot& slot = ring_[latest_];

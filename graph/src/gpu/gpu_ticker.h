@@ -20,6 +20,7 @@ class GpuTicker final : public Ticker {
   void upload_dyn(const std::vector<NodeDyn>& dyn) override;
   void tick(const Sim& sim) override;
   bool snapshot(Graph& graph) override;
+  bool behind() const override;
 
   // A staging read finished (the export qv_read_done).
   void read_done(uint32_t tag, bool ok);

@@ -16,7 +16,7 @@ Projected project(const Camera& c, Vec3 p) {
   float y2 = y0 * cp - z1 * sp;
   float z2 = y0 * sp + z1 * cp;
   float d = c.distance();
-  float scale = d / std::max(d + z2, 1e-3f);
+  float scale = d / std::max(d + z2, kNearest * d);
   return {c.width / 2 + x1 * c.zoom * scale, c.height / 2 + y2 * c.zoom * scale, scale, z2};
 }
 
@@ -26,7 +26,7 @@ Vec3 unproject(const Camera& c, float x, float y, float depth) {
             c.target.z + depth};
   }
   float d = c.distance();
-  float scale = d / std::max(d + depth, 1e-3f);
+  float scale = d / std::max(d + depth, kNearest * d);
   float x1 = (x - c.width / 2) / (c.zoom * scale);
   float y2 = (y - c.height / 2) / (c.zoom * scale);
   float cy = std::cos(c.yaw), sy = std::sin(c.yaw), cp = std::cos(c.pitch), sp = std::sin(c.pitch);

@@ -22,6 +22,11 @@ struct Camera {
   float distance() const;
 };
 
+// Points nearer than this share of D in front of the eye are drawn at the
+// largest scale, 1 / kNearest: the CPU's snapshot of the layout can lag a few
+// frames behind a fast-moving cloud, and nothing may reach the eye.
+inline constexpr float kNearest = 0.1f;
+
 struct Projected {
   float x = 0, y = 0;
   float scale = 1;  // perspective scale, 1 in 2D

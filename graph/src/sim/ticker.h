@@ -24,6 +24,9 @@ class Ticker {
   // Copies the latest positions and velocities that reached the CPU into the
   // graph's nodes; returns whether anything new arrived.
   virtual bool snapshot(Graph& graph) = 0;
+  // True while the device is more than a few frames behind: the engine then
+  // skips frames instead of queueing work without bound.
+  virtual bool behind() const { return false; }
 };
 
 // Runs the CPU reference synchronously: snapshots are always current.

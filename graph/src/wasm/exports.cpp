@@ -204,3 +204,15 @@ QV_EXPORT(qv_node_screen) int qv_node_screen(const char* id, uint32_t length) {
   }
   return 0;
 }
+
+// The positions the CPU side knows (its snapshot), x, y, z per node, into
+// a buffer of 3 x node_count floats (for tests).
+QV_EXPORT(qv_debug_cpu_positions) void qv_debug_cpu_positions(float* out) {
+  if (!g_engine) return;
+  const Graph& g = g_engine->graph();
+  for (size_t i = 0; i < g.nodes.size(); ++i) {
+    out[3 * i] = g.nodes[i].pos.x;
+    out[3 * i + 1] = g.nodes[i].pos.y;
+    out[3 * i + 2] = g.nodes[i].pos.z;
+  }
+}

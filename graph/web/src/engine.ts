@@ -360,6 +360,8 @@ export class Engine {
    * is drawn only when something changed since the last one (a resize does).
    */
   async drawPixels(now: number): Promise<ImageData> {
+    // Let the device catch up so that the engine does not skip this frame.
+    await this.device.queue.onSubmittedWorkDone();
     const texture = this.targetTexture();
     const { width, height } = texture;
     const kept = this.override.texture;
@@ -438,6 +440,16 @@ export class Engine {
       this.offscreenTexture = null;
       this.override.texture = null;
     }
+  }
+
+  /** The positions the CPU side works on (its snapshot of the layout). */
+  cpuPositions(): Float32Array {
+    const n = this.nodeCount();
+    const ptr = this.call("qv_alloc", Math.max(4, n * 12));
+    this.call("qv_debug_cpu_positions", ptr);
+    const out = new Float32Array(this.x.memory.buffer.slice(ptr, ptr + n * 12));
+    this.call("qv_free", ptr);
+    return out;
   }
 
   /** The screen point of a node in CSS pixels, or null. */

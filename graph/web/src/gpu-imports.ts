@@ -36,6 +36,7 @@ export function createGpuImports(host: GpuHost): GpuImports {
   let compute: GPUComputePassEncoder | null = null;
   let render: GPURenderPassEncoder | null = null;
   let target: GPUTexture | null = null;
+  let pending = 0;
 
   const premultiplied: GPUBlendState = {
     color: { srcFactor: "one", dstFactor: "one-minus-src-alpha", operation: "add" },
@@ -197,6 +198,14 @@ export function createGpuImports(host: GpuHost): GpuImports {
     submit(): void {
       device.queue.submit([encoder!.finish()]);
       encoder = null;
+      pending++;
+      device.queue.onSubmittedWorkDone().then(
+        () => pending--,
+        () => pending--,
+      );
+    },
+    pending(): number {
+      return pending;
     },
     read_async(h: number, offset: number, size: number, destination: number, tag: number): void {
       const buffer = get<GPUBuffer>(h);

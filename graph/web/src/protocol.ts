@@ -79,7 +79,8 @@ export type ToWorker =
   // the screen point of a node.
   | { type: "debug:ticks"; count: number; read: boolean }
   | { type: "debug:nodeScreen"; id: string }
-  | { type: "debug:offscreen"; on: boolean };
+  | { type: "debug:offscreen"; on: boolean }
+  | { type: "debug:cpuPositions" };
 
 export type FromWorker =
   | { type: "backend"; backend: "gpu" }
@@ -91,4 +92,5 @@ export type FromWorker =
   | { type: "captured"; blob: Blob | null }
   | { type: "error"; reason: "unsupported" | "lost" | "failed"; message: string }
   | { type: "debug:ticked"; positions: Float32Array | null; ms: number }
-  | { type: "debug:nodeScreen"; point: [number, number] | null };
+  | { type: "debug:nodeScreen"; point: [number, number] | null }
+  | { type: "debug:cpuPositions"; positions: Float32Array };

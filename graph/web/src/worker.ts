@@ -30,6 +30,10 @@ let lastHud = 0;
 let hudMs = 16.7;
 let hudBytes: number | undefined;
 let warnedGraph = false;
+// The engine runs on the page's animation clock (the ticks' "now"); messages
+// without a time of their own use the worker's clock moved onto it.
+let clockOffset = 0;
+const pageNow = () => performance.now() + clockOffset;
 
 function fail(reason: "unsupported" | "lost" | "failed", message: string): void {
   if (failed) return;
@@ -163,7 +167,7 @@ async function capture(m: Extract<ToWorker, { type: "capture" }>): Promise<void>
     canvas.height = Math.round(cssHeight * scale);
     engine.resize(cssWidth, cssHeight, scale);
     engine.setWipe(Infinity);
-    const picture = await createImageBitmap(await engine.drawPixels(performance.now()));
+    const picture = await createImageBitmap(await engine.drawPixels(pageNow()));
     const out = new OffscreenCanvas(
       Math.round(m.rect.width * scale),
       Math.round(m.rect.height * scale),
@@ -234,9 +238,10 @@ function handle(m: ToWorker): void {
     } else queue.push(m);
     return;
   }
-  const now = performance.now();
+  const now = pageNow();
   switch (m.type) {
     case "tick": {
+      clockOffset = m.now - performance.now();
       post({ type: "ack", tick: ++ticks });
       hudMs = m.frameMs;
       hudBytes = m.bytes;
@@ -248,8 +253,8 @@ function handle(m: ToWorker): void {
       if (out.building !== lastBuilding)
         post({ type: "building", building: (lastBuilding = out.building) });
       if (out.hover !== lastHover) post({ type: "hover", id: (lastHover = out.hover) });
-      if (now - lastHud > 250) {
-        lastHud = now;
+      if (m.now - lastHud > 250) {
+        lastHud = m.now;
         post({ type: "hud", ms: hudMs, bytes: hudBytes, nodes: out.nodes, links: out.links });
       }
       return;
@@ -334,6 +339,9 @@ function handle(m: ToWorker): void {
         );
       return;
     }
+    case "debug:cpuPositions":
+      post({ type: "debug:cpuPositions", positions: engine.cpuPositions() });
+      return;
     case "debug:offscreen":
       return engine.setOffscreen(m.on);
     case "debug:nodeScreen":

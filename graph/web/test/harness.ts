@@ -74,6 +74,12 @@ const api = {
     const m = (await done) as Extract<FromWorker, { type: "debug:ticked" }>;
     return { positions: m.positions ? Array.from(m.positions) : null, ms: m.ms };
   },
+  async cpuPositions() {
+    const done = next("debug:cpuPositions");
+    send({ type: "debug:cpuPositions" });
+    const m = (await done) as Extract<FromWorker, { type: "debug:cpuPositions" }>;
+    return Array.from(m.positions);
+  },
   async nodeScreen(id: string) {
     const done = next("debug:nodeScreen");
     send({ type: "debug:nodeScreen", id });
