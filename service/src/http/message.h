@@ -4,6 +4,7 @@
 // the wire.
 
 #include <boost/json/value.hpp>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,8 +42,12 @@ struct Response {
   Headers headers;
   std::string body;
   // When set, the body is this file's contents, streamed from disk, and
-  // `body` is ignored. The file must exist when the handler returns.
+  // `body` is ignored. The file must exist when the handler returns. A
+  // range sends `file_length` bytes from `file_offset` (the whole file when
+  // there is no length).
   std::filesystem::path file;
+  std::uint64_t file_offset = 0;
+  std::optional<std::uint64_t> file_length;
 
   Response& header(std::string name, std::string value);
   std::string_view find_header(std::string_view name) const;

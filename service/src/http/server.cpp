@@ -33,9 +33,19 @@ struct large_file_body {
     beast::file file;
     std::uint64_t size = 0;
 
-    void open(const char* path, beast::error_code& ec) {
+    // The whole file, or `length` bytes from `offset`.
+    void open(const char* path, std::uint64_t offset, std::optional<std::uint64_t> length,
+              beast::error_code& ec) {
       file.open(path, beast::file_mode::scan, ec);
-      if (!ec) size = file.size(ec);
+      if (ec) return;
+      const auto whole = file.size(ec);
+      if (ec) return;
+      if (offset > whole || (length && *length > whole - offset)) {
+        ec = beast::errc::make_error_code(beast::errc::invalid_argument);
+        return;
+      }
+      size = length.value_or(whole - offset);
+      if (offset > 0) file.seek(offset, ec);
     }
   };
 
@@ -344,7 +354,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void write_file(Response response, bool head) {
     auto res = std::make_shared<bhttp::response<large_file_body>>();
     beast::error_code ec;
-    res->body().open(response.file.c_str(), ec);
+    res->body().open(response.file.c_str(), response.file_offset, response.file_length, ec);
     if (ec) {
       // Gone between the handler's answer and now (deleted meanwhile).
       Response missing;

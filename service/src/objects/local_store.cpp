@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "core/crypto.h"
+#include "objects/byte_range.h"
 #include "objects/content_headers.h"
 
 namespace qv::objects {
@@ -193,7 +194,8 @@ void LocalStore::allow_origin(const http::Request& request, http::Response& resp
 
 http::Response LocalStore::refused(int status, std::string detail,
                                    const http::Request& request) const {
-  const char* code = status == 403   ? "forbidden"
+  const char* code = status == 416   ? "range_not_satisfiable"
+                     : status == 403 ? "forbidden"
                      : status == 404 ? "not_found"
                      : status == 409 ? "conflict"
                      : status == 405 ? "method_not_allowed"
@@ -288,11 +290,30 @@ http::Response LocalStore::store_upload(const http::Request& request, const Sign
 http::Response LocalStore::read(const http::Request& request, const Signed& s) const {
   const auto path = object_path(s.key);
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return refused(404, "There is no such object.", request);
+  const auto size = fs::file_size(path, ec);
+  if (ec) return refused(404, "There is no such object.", request);
   const bool show_inline = s.disposition == "inline" && may_show_inline(s.type);
   http::Response r;
   r.status = 200;
   r.file = path;
+  r.header("accept-ranges", "bytes");
+  // A validator in If-Range is never ours to match: such requests get it all.
+  if (request.header("if-range").empty()) {
+    const auto range = parse_byte_range(request.header("range"), size);
+    if (range.kind == ByteRange::Kind::unsatisfiable) {
+      auto refusal = refused(416, "The range is outside the object.", request);
+      refusal.header("content-range", "bytes */" + std::to_string(size));
+      return refusal;
+    }
+    if (range.kind == ByteRange::Kind::part) {
+      r.status = 206;
+      r.file_offset = range.offset;
+      r.file_length = range.length;
+      r.header("content-range", "bytes " + std::to_string(range.offset) + "-" +
+                                    std::to_string(range.offset + range.length - 1) + "/" +
+                                    std::to_string(size));
+    }
+  }
   r.header("content-type", s.type);
   r.header("content-disposition", content_disposition(!show_inline, s.name));
   r.header("x-content-type-options", "nosniff");

@@ -155,6 +155,28 @@ test("a chunked upload is held to the signed size as well", async () => {
   assert.deepEqual(incomingFiles(service), []);
 });
 
+test("reads answer ranges, so players can seek", async () => {
+  const ada = await signedInClient(service);
+  const bytes = Buffer.from(Array.from({ length: 1000 }, (_, i) => i % 251));
+  const file = await uploadFile(ada, "lecture.mp4", bytes, { contentType: "video/mp4" });
+  const url = (await ada.get(`/api/files/${file.id}/url`)).json.url;
+  const part = await fetch(url, { headers: { range: "bytes=10-19" } });
+  assert.equal(part.status, 206);
+  assert.equal(part.headers.get("content-range"), "bytes 10-19/1000");
+  assert.equal(part.headers.get("content-length"), "10");
+  assert.deepEqual(Buffer.from(await part.arrayBuffer()), bytes.subarray(10, 20));
+  const tail = await fetch(url, { headers: { range: "bytes=-5" } });
+  assert.deepEqual(Buffer.from(await tail.arrayBuffer()), bytes.subarray(995));
+  const outside = await fetch(url, { headers: { range: "bytes=1000-" } });
+  assert.equal(outside.status, 416);
+  assert.equal(outside.headers.get("content-range"), "bytes */1000");
+  await outside.arrayBuffer();
+  const head = await fetch(url, { method: "HEAD" });
+  assert.equal(head.status, 200);
+  assert.equal(head.headers.get("content-length"), "1000");
+  assert.equal(head.headers.get("accept-ranges"), "bytes");
+});
+
 test("purging a file deletes its bytes from disk", async () => {
   const ada = await signedInClient(service);
   const file = await uploadFile(ada, "gone.txt", Buffer.from("bye"));
