@@ -118,6 +118,7 @@ void GpuTicker::load(const Graph& graph, const Capacities& caps) {
   ++load_gen_;
   placed_tick_.assign(n, 0);
   latest_ = -1;
+  unsynced_ = false;
 }
 
 void GpuTicker::place(uint32_t index, Vec3 pos, Vec3 vel) {
@@ -162,6 +163,10 @@ void GpuTicker::tick(const Sim& sim) {
   }
   gpu::compute_end();
   ++ticks_;
+  unsynced_ = !issue_copy(true);
+}
+
+bool GpuTicker::issue_copy(bool in_tick) {
   Slot* slot = nullptr;
   uint32_t slot_index = 0;
   for (uint32_t k = 0; k < ring_.size(); ++k) {
@@ -172,19 +177,21 @@ void GpuTicker::tick(const Sim& sim) {
     }
   }
   const uint32_t count = node_count_;
+  if (!in_tick && (!slot || count == 0)) return false;
+  if (!in_tick) gpu::encoder_begin();
   if (slot && count > 0) {
     gpu::copy_buffer(pos_, 0, slot->buffer, 0, count * 16);
     gpu::copy_buffer(vel_[cur_], 0, slot->buffer, caps_.nodes * 16, count * 16);
   }
   gpu::submit();
-  if (slot && count > 0) {
-    slot->busy = true;
-    slot->pending_nodes = count;
-    slot->pending_gen = load_gen_;
-    slot->pending_tick = ticks_;
-    gpu::read_async(slot->buffer, 0, caps_.nodes * 32, slot->data.data(),
-                    (ring_gen_ << 2) | slot_index);
-  }
+  if (!slot || count == 0) return count == 0;
+  slot->busy = true;
+  slot->pending_nodes = count;
+  slot->pending_gen = load_gen_;
+  slot->pending_tick = ticks_;
+  gpu::read_async(slot->buffer, 0, caps_.nodes * 32, slot->data.data(),
+                  (ring_gen_ << 2) | slot_index);
+  return true;
 }
 
 void GpuTicker::read_done(uint32_t tag, bool ok) {
@@ -207,6 +214,8 @@ void GpuTicker::read_done(uint32_t tag, bool ok) {
 bool GpuTicker::behind() const { return gpu::pending() > 6; }
 
 bool GpuTicker::snapshot(Graph& graph) {
+  // The last ticks found every slot busy: copy their result now.
+  if (unsynced_ && issue_copy(false)) unsynced_ = false;
   if (latest_ < 0) return false;
   Slot& slot = ring_[latest_];
   latest_ = -1;

@@ -58,6 +58,9 @@ class GpuTicker final : public Ticker {
 
   void release();
   void make_bind_groups();
+  // Copies the positions and velocities into a free staging slot and maps
+  // it; false when every slot is still busy.
+  bool issue_copy(bool in_tick);
 
   uint32_t pipelines_[kernel_count] = {};
   uint32_t groups_[kernel_count][2] = {};  // by the current velocity buffer
@@ -67,6 +70,7 @@ class GpuTicker final : public Ticker {
   Capacities caps_;
   uint32_t node_count_ = 0;
   uint32_t load_gen_ = 0, ticks_ = 0;
+  bool unsynced_ = false;  // a tick ran whose result no staging copy holds yet
   std::vector<uint32_t> placed_tick_;
   std::array<Slot, 3> ring_;
   uint32_t ring_gen_ = 0;  // tags carry it, so reads of a released ring are ignored

@@ -126,6 +126,14 @@ test("the graph draws, and hover and click report the right note", async () => {
   }, png);
   assert.ok(ink > 500, `coloured pixels of nodes and links: ${ink}`);
 
+  // The staging ring brought the cooled layout back to the CPU side, which
+  // picks and places labels with it.
+  const cpu = await page.evaluate(() => window.graph.cpuPositions());
+  const { positions: gpu } = await page.evaluate(() => window.graph.ticks(0, true));
+  let lag = 0;
+  for (let i = 0; i < gpu.length; i++) lag = Math.max(lag, Math.abs(cpu[i] - gpu[i]));
+  assert.ok(lag < 1e-3, `CPU snapshot differs from the GPU by ${lag}`);
+
   const point = await page.evaluate(() => window.graph.nodeScreen("fake-7"));
   assert.ok(point, "fake-7 is on the canvas");
   const hover = page.evaluate(() => window.graph.next("hover"));
