@@ -8,12 +8,15 @@ import { RootErrorBoundary } from "../ui/ErrorViews";
 import { AppNoticeRegion } from "../ui/AppNotice";
 import { LiveRegions } from "../ui/LiveRegions";
 import { ConfirmDialogHost } from "../ui/ConfirmDialog";
+import { DesktopShell } from "../shell/DesktopShell";
+import { isDesktop } from "../lib/core/runtime";
 
 function RootLayout(props: { children?: JSX.Element }) {
   return (
     <>
       <RouteTracker />
       <ProgressBar />
+      {isDesktop && <DesktopShell />}
       <RootErrorBoundary>{props.children}</RootErrorBoundary>
       <AppNoticeRegion />
       <LiveRegions />
