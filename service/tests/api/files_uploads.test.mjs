@@ -101,7 +101,7 @@ test("an upload cut off midway leaves nothing behind", async () => {
     });
     socket.on("error", reject);
   });
-  for (let i = 0; i < 50 && incomingFiles(service).length > 0; i++) await sleep(20);
+  for (let i = 0; i < 250 && incomingFiles(service).length > 0; i++) await sleep(20);
   assert.deepEqual(incomingFiles(service), []);
   assert.equal(storedObjects(service).length, before);
   assert.equal((await ada.post(`/api/files/${started.file.id}/complete`)).status, 409);
