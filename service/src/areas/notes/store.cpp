@@ -150,32 +150,24 @@ void Store::load_tags(std::vector<Note>& notes) {
 
 // --- sibling names --------------------------------------------------------
 
+// Both checks compare the same expressions the sibling indexes hold, so that
+// they are answered from the index.
 bool Store::title_taken(const std::optional<std::string>& folder_id, const std::string& key,
                         const std::string& except) {
   if (key.empty()) return false;
-  const auto r = folder_id
-                     ? c_.run(
-                           "SELECT 1 FROM notes WHERE account_id = ? AND folder_id = ? AND "
-                           "title_key = ? AND deleted_at IS NULL AND id <> ?",
-                           {account_, *folder_id, key, except})
-                     : c_.run(
-                           "SELECT 1 FROM notes WHERE account_id = ? AND folder_id IS NULL AND "
-                           "title_key = ? AND deleted_at IS NULL AND id <> ?",
-                           {account_, key, except});
+  const auto r = c_.run(
+      "SELECT 1 FROM notes WHERE account_id = ? AND COALESCE(folder_id, '') = ? AND"
+      " title_key = ? AND deleted_at IS NULL AND title_key <> '' AND id <> ?",
+      {account_, folder_id.value_or(""), key, except});
   return !r.rows.empty();
 }
 
 bool Store::folder_name_taken(const std::optional<std::string>& parent_id, const std::string& key,
                               const std::string& except) {
-  const auto r =
-      parent_id ? c_.run(
-                      "SELECT 1 FROM note_folders WHERE account_id = ? AND parent_id = ? AND "
-                      "name_key = ? AND deleted_at IS NULL AND id <> ?",
-                      {account_, *parent_id, key, except})
-                : c_.run(
-                      "SELECT 1 FROM note_folders WHERE account_id = ? AND parent_id IS NULL AND "
-                      "name_key = ? AND deleted_at IS NULL AND id <> ?",
-                      {account_, key, except});
+  const auto r = c_.run(
+      "SELECT 1 FROM note_folders WHERE account_id = ? AND COALESCE(parent_id, '') = ? AND"
+      " name_key = ? AND deleted_at IS NULL AND id <> ?",
+      {account_, parent_id.value_or(""), key, except});
   return !r.rows.empty();
 }
 
