@@ -10,6 +10,7 @@ struct View {
   bob: f32, gradient: f32, highlights: f32, glow_all: f32,
   animated: f32, grid_y: f32, grid_radius: f32, wipe_edge: f32,
   hovered: f32, node_count: f32, link_count: f32, glow_offset: f32,
+  wipe_side: f32, pad0: f32, pad1: f32, pad2: f32,
   palette: array<vec4<f32>, 5>,
 }
 
@@ -61,4 +62,12 @@ fn node_color(c: vec4<f32>) -> vec3<f32> {
 fn pop_scale(p: f32) -> f32 {
   let u = p - 1.0;
   return 1.0 + 2.9 * u * u * u + 1.9 * u * u;
+}
+
+// The share of a fragment this palette draws during a theme wipe: a soft
+// edge one device pixel wide; 1 outside a wipe.
+fn wipe_mask(frag: vec2<f32>) -> f32 {
+  if (view.wipe_side == 0.0) { return 1.0; }
+  let left = clamp(view.wipe_edge * view.dpr - frag.x + 0.5, 0.0, 1.0);
+  return select(1.0 - left, left, view.wipe_side > 0.0);
 }

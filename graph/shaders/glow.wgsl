@@ -121,7 +121,7 @@ fn fs_main(in: Out) -> @location(0) vec4<f32> {
     if (pa < in.ends.x || pb < in.ends.y) { band = 0.0; }
     a = in.alpha * band;
   }
-  a = clamp(a, 0.0, 1.0);
+  a = clamp(a, 0.0, 1.0) * wipe_mask(in.position.xy);
   if (a <= 0.001) { discard; }
   return vec4<f32>(accent * a, a);
 }

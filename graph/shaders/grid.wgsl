@@ -55,6 +55,7 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
   let axis = vec2<f32>(abs(hit.x), abs(hit.z)) / max(fwidth(hit.xz), vec2<f32>(1e-4));
   a = max(a, 0.55 * (1.0 - min(min(axis.x, axis.y), 1.0)) * fade_level * edge);
   if (t <= 0.0) { a = 0.0; }
+  a = a * wipe_mask(frag.xy);
   let color = view.palette[MUTED].rgb;
   if (a <= 0.002) { discard; }
   return vec4<f32>(color * a, a);

@@ -26,7 +26,7 @@ fn vs_main(@builtin(vertex_index) vertex: u32, @builtin(instance_index) instance
 
 @fragment
 fn fs_main(in: Out) -> @location(0) vec4<f32> {
-  let a = textureSample(atlas, atlas_sampler, in.uv).r * in.color.a;
+  let a = textureSample(atlas, atlas_sampler, in.uv).r * in.color.a * wipe_mask(in.position.xy);
   if (a <= 0.002) { discard; }
   return vec4<f32>(in.color.rgb * a, a);
 }

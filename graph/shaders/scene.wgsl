@@ -99,7 +99,7 @@ fn fs_main(in: Out) -> @location(0) vec4<f32> {
     let w = in.size.x;
     coverage = clamp(w * 0.5 - abs(in.local.y) + 0.5, 0.0, 1.0) * min(w, 1.0);
   }
-  let a = in.color.a * coverage;
+  let a = in.color.a * coverage * wipe_mask(in.position.xy);
   if (a <= 0.001) { discard; }
   return vec4<f32>(color * a, a);
 }

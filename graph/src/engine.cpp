@@ -393,10 +393,12 @@ void Engine::compose_scene(double now) {
   s.view.hovered = hovered_ ? static_cast<float>(*hovered_) : -1;
   s.view.node_count = static_cast<float>(graph_.nodes.size());
   s.view.link_count = static_cast<float>(graph_.links.size());
-  s.view.wipe_edge = wipe_edge_;
+  s.view.wipe_edge = std::clamp(wipe_edge_, -1e6f, 1e6f);
   s.wiping = wiping_;
+  s.view.wipe_side = wiping_ ? 1 : 0;
   if (wiping_) {
     s.old_view = s.view;
+    s.old_view.wipe_side = -1;
     for (int i = 0; i < 5; ++i) {
       s.old_view.palette[i] = {old_palette_[4 * i], old_palette_[4 * i + 1],
                                old_palette_[4 * i + 2], old_palette_[4 * i + 3]};

@@ -24,9 +24,12 @@ struct ViewUniform {
   float bob = 1, gradient = 1, highlights = 1, glow_all = 0;
   float animated = 1, grid_y = 0, grid_radius = 300, wipe_edge = 0;
   float hovered = -1, node_count = 0, link_count = 0, glow_offset = 0;
+  // During a theme wipe: 1 draws left of the edge (new palette), -1 right of
+  // it (old palette), 0 everywhere (no wipe).
+  float wipe_side = 0, pad0 = 0, pad1 = 0, pad2 = 0;
   Vec4 palette[5];  // accent, mid, ink, muted, surface
 };
-static_assert(sizeof(ViewUniform) == 112 + 80);
+static_assert(sizeof(ViewUniform) == 128 + 80);
 
 // Per link, per frame: grow, hl, 1 when the target is the older end, 0.
 struct LinkDyn {

@@ -104,8 +104,10 @@ void GpuRenderer::draw(const FrameScene& scene) {
   if (!scene.wiping) {
     sides.push_back({0, 0, w});
   } else {
-    if (edge > 0) sides.push_back({0, 0, edge});
-    if (edge < w) sides.push_back({1, edge, w});
+    // Each side reaches one pixel past the edge, where the shaders blend
+    // the two palettes over one device pixel.
+    if (edge > 0) sides.push_back({0, 0, std::min(w, edge + 1)});
+    if (edge < w) sides.push_back({1, std::max(0.0f, edge - 1), w});
   }
   for (const Side& side : sides) {
     gpu::scissor(side.x0, 0, side.x1 - side.x0, h);
