@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "fixtures.h"
@@ -124,6 +125,71 @@ TEST(Simulation, FlatModeFlattensAndThreeDSpreadsAgain) {
   e->set_mode(false);
   for (int i = 0; i < 60; ++i) e->tick_once();
   EXPECT_GT(spread_z(), 30);
+}
+
+}  // namespace
+}  // namespace qv::graph
+
+namespace qv::graph {
+namespace {
+
+TEST(Simulation, SettleRunsTicksBeforeTheFirstFrame) {
+  struct Case {
+    double settle_ms;
+    bool settled;
+  } cases[] = {{0, false}, {400, true}};
+  for (const Case& c : cases) {
+    GraphLoad load = testing::star(50);
+    load.settle_ms = c.settle_ms;
+    auto e = testing::engine_for(load);
+    EXPECT_EQ(e->alpha() <= 0.02f, c.settled) << c.settle_ms;
+    if (!c.settled) EXPECT_EQ(e->alpha(), 1);
+  }
+}
+
+TEST(Simulation, HoverLightsTheNeighbourhoodAndDimsTheRest) {
+  // 0 - 1 - 2, and 3 alone.
+  auto e = testing::engine_for(testing::load_of(4, {0, 1, 1, 2}));
+  ASSERT_TRUE(e->highlight("n0"));
+  for (int i = 0; i < 60; ++i) e->frame(i * 16.7, false);
+  const auto& nodes = e->graph().nodes;
+  EXPECT_EQ(e->focus(), 1);
+  EXPECT_EQ(nodes[0].hot, 1);
+  EXPECT_EQ(nodes[1].hot, 0);
+  EXPECT_EQ(nodes[0].lit, 1);
+  EXPECT_EQ(nodes[1].lit, 1);
+  EXPECT_EQ(nodes[2].lit, 0);
+  EXPECT_EQ(nodes[3].lit, 0);
+  EXPECT_EQ(e->graph().links[0].hl, 1);  // touches n0
+  EXPECT_EQ(e->graph().links[1].hl, 0);
+  // The glow list holds the hovered node and its link.
+  const FrameScene& scene = e->last_scene();
+  EXPECT_NE(std::find(scene.glow.begin(), scene.glow.end(), 0u), scene.glow.end());
+  EXPECT_NE(std::find(scene.glow.begin(), scene.glow.end(), kLinkItem | 0u), scene.glow.end());
+  // Easing: one frame after the hover ends, focus has moved by 1 - 0.8.
+  e->highlight(std::nullopt);
+  e->frame(60 * 16.7, false);
+  EXPECT_NEAR(e->focus(), 0.8f, 1e-4);
+}
+
+TEST(Simulation, ThemeWipeSplitsThePalettes) {
+  auto e = testing::engine_for(testing::star(3));
+  float next[20];
+  for (int i = 0; i < 20; ++i) next[i] = 0.5f;
+  e->set_palette(next, true);
+  e->set_wipe(120);
+  e->frame(0, false);
+  const FrameScene& s = e->last_scene();
+  EXPECT_TRUE(s.wiping);
+  EXPECT_EQ(s.view.wipe_side, 1);
+  EXPECT_EQ(s.old_view.wipe_side, -1);
+  EXPECT_EQ(s.view.wipe_edge, 120);
+  EXPECT_EQ(s.view.palette[0].x, 0.5f);
+  EXPECT_NE(s.old_view.palette[0].x, 0.5f);
+  e->end_wipe();
+  e->frame(16.7, false);
+  EXPECT_FALSE(e->last_scene().wiping);
+  EXPECT_EQ(e->last_scene().view.wipe_side, 0);
 }
 
 }  // namespace
