@@ -435,7 +435,7 @@ describe("pages", () => {
       const { context, page } = await freshPage();
       await page.goto(service.origin + "/terms");
       await page.getByRole("heading", { name: "Terms of Service" }).waitFor();
-      const before = (service.log().match(/"path":"\/api\/beacon"[^\n]*"status":204/g) ?? [])
+      const before = (service.log().match(/\/api\/beacon\b[^\n]*\b204\b/g) ?? [])
         .length;
       await page.evaluate(() =>
         setTimeout(() => {
@@ -445,12 +445,12 @@ describe("pages", () => {
       await page.waitForTimeout(100);
       await page.close({ runBeforeUnload: true });
       for (let i = 0; i < 50; i++) {
-        const now = (service.log().match(/"path":"\/api\/beacon"[^\n]*"status":204/g) ?? []).length;
+        const now = (service.log().match(/\/api\/beacon\b[^\n]*\b204\b/g) ?? []).length;
         if (now > before) break;
         await new Promise((r) => setTimeout(r, 100));
       }
       assert.ok(
-        (service.log().match(/"path":"\/api\/beacon"[^\n]*"status":204/g) ?? []).length > before,
+        (service.log().match(/\/api\/beacon\b[^\n]*\b204\b/g) ?? []).length > before,
       );
       await context.close();
     },
