@@ -25,8 +25,9 @@ export function canonicalPath(pathname: string): string {
   return canonicalise(patterns, pathname);
 }
 
-function guarded({ location }: RoutePreloadFuncArgs) {
-  setGuardTarget(location.pathname + location.search);
+function guarded({ location, intent }: RoutePreloadFuncArgs) {
+  // A preload on link intent is not where the user is going yet.
+  if (intent !== "preload") setGuardTarget(location.pathname + location.search);
   void authGuard();
 }
 
