@@ -6,9 +6,7 @@
 # streamed, never held whole).
 #
 # The store flushes an upload to disk before acknowledging it, so uploads
-# are also compared with cp followed by a flush of the copy. The service is
-# measured with its default worker threads and with one, since a single
-# stream through an I/O context shared by many threads pays for waking them.
+# are also compared with cp followed by a flush of the copy.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 bin="${QV_BUILD:-$root/build}/bin/quorvantis-service"
@@ -84,5 +82,4 @@ measure() {
   echo "$label: service peak memory $((peak_kib / 1024)) MiB"
 }
 
-measure "default workers"
-measure "one worker" --workers 1
+measure "service"
