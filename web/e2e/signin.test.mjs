@@ -89,6 +89,21 @@ describe("signing in", () => {
     },
   );
 
+  it(
+    "after another account signed out on this device, next still leads back",
+    { timeout: 60000 },
+    async () => {
+      const { context, page } = await freshPage();
+      await signIn(page, service, newEmail("before"));
+      await page.goto(service.origin + "/account");
+      await page.getByRole("button", { name: "Sign out" }).click();
+      await page.waitForURL(`${service.origin}/login`);
+      await signIn(page, service, newEmail("after"), "/login?next=%2Faccount%2Fsettings");
+      assert.equal(new URL(page.url()).pathname, "/account/settings");
+      await context.close();
+    },
+  );
+
   it("never follows a next of //evil.example/x", { timeout: 60000 }, async () => {
     const { context, page } = await freshPage();
     const email = newEmail("evil");
@@ -435,8 +450,7 @@ describe("pages", () => {
       const { context, page } = await freshPage();
       await page.goto(service.origin + "/terms");
       await page.getByRole("heading", { name: "Terms of Service" }).waitFor();
-      const before = (service.log().match(/\/api\/beacon\b[^\n]*\b204\b/g) ?? [])
-        .length;
+      const before = (service.log().match(/\/api\/beacon\b[^\n]*\b204\b/g) ?? []).length;
       await page.evaluate(() =>
         setTimeout(() => {
           throw new Error("boom before closing");
@@ -449,9 +463,7 @@ describe("pages", () => {
         if (now > before) break;
         await new Promise((r) => setTimeout(r, 100));
       }
-      assert.ok(
-        (service.log().match(/\/api\/beacon\b[^\n]*\b204\b/g) ?? []).length > before,
-      );
+      assert.ok((service.log().match(/\/api\/beacon\b[^\n]*\b204\b/g) ?? []).length > before);
       await context.close();
     },
   );

@@ -80,8 +80,10 @@ export async function verifySignIn(token: string, confirm: boolean): Promise<str
     meta: { silent: true },
   });
   const desktopReturn = peekDesktopReturnTo();
-  const check = accountSwitchCheck(answer.account?.id ?? null);
+  // The return-to belongs to this sign-in: take it before the account-switch check, which
+  // wipes the account-scoped keys when another account signs in on this device.
   const taken = takeReturnTo();
+  const check = accountSwitchCheck(answer.account?.id ?? null);
   const welcome = answer.welcomePath ? safeLocalPath(answer.welcomePath, "") : "";
   const destination = desktopReturn ?? (welcome || (await afterSignInPath(taken)));
   if (check === "reload") return leavePage(destination, true);
