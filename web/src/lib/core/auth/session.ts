@@ -98,8 +98,12 @@ export async function completeDesktopSignIn(payload: unknown): Promise<never> {
     meta: { silent: true },
   });
   await keepSessionToken(answer.token);
-  await readSignedIn();
-  return leavePage(await afterSignInPath(takeReturnTo()), true);
+  // Taken before the account-switch check, which may wipe account-scoped keys. Leaving is a
+  // full page load, so it also serves as the reload the check may ask for.
+  const taken = takeReturnTo();
+  const account = await iamApi.me();
+  accountSwitchCheck(account && typeof account === "object" && "id" in account ? account.id : null);
+  return leavePage(await afterSignInPath(taken), true);
 }
 
 /** Sign-out: the service first (an already ended session is fine), then everything local. */
