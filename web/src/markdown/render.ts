@@ -278,13 +278,11 @@ function blockMathSplit(p: Paragraph, ctx: Context): RootContent[] {
   const out: RootContent[] = [];
   let run: PhrasingContent[] = [];
   const flush = () => {
-    while (run.length && run[0].type === "text" && /^\s*$/.test(run[0].value)) run.shift();
-    while (
-      run.length &&
-      run[run.length - 1].type === "text" &&
-      /^\s*$/.test((run[run.length - 1] as Text).value)
-    )
-      run.pop();
+    const first = run[0];
+    if (first?.type === "text") first.value = first.value.replace(/^\s+/, "");
+    const last = run[run.length - 1];
+    if (last?.type === "text") last.value = last.value.replace(/\s+$/, "");
+    run = run.filter((n) => n.type !== "text" || n.value !== "");
     if (run.length) out.push({ ...p, children: run });
     run = [];
   };
@@ -451,8 +449,12 @@ function afterSanitize(tree: HastRoot) {
         else if (typeof p.src !== "string" || !/^https:\/\//i.test(p.src)) return false;
       }
       if (c.tagName === "a" && typeof p.href === "string") {
-        // eslint-disable-next-line no-control-regex
-        const bare = p.href.replace(/[\x00-\x20\x7f]/g, "");
+        const bare = p.href
+          .replace(/%5c/gi, "\\")
+          .replace(/%2f/gi, "/")
+          .replace(/%(?:[01][0-9a-f]|20|7f)/gi, "")
+          // eslint-disable-next-line no-control-regex
+          .replace(/[\x00-\x20\x7f]/g, "");
         if (/^[/\\]{2}/.test(bare)) delete p.href;
         else if (/^https?:/i.test(bare)) {
           p.target = "_blank";
@@ -476,8 +478,28 @@ function parseTree(markdown: string, options: RenderOptions): { tree: Root; held
   return { tree, held };
 }
 
+/** A block id given to a fence lands on its `code`; the block is the `pre` around it. */
+function fenceIds(tree: HastRoot) {
+  const visit = (parent: HastRoot | Element) => {
+    for (const c of parent.children) {
+      if (c.type !== "element") continue;
+      const code =
+        c.tagName === "pre"
+          ? c.children.find((k): k is Element => k.type === "element" && k.tagName === "code")
+          : undefined;
+      if (code && code.properties.dataBlockId !== undefined) {
+        c.properties.dataBlockId = code.properties.dataBlockId;
+        delete code.properties.dataBlockId;
+      }
+      visit(c);
+    }
+  };
+  visit(tree);
+}
+
 const toHtml = unified()
   .use(remarkRehype, { clobberPrefix: SAFE_ID_PREFIX })
+  .use(() => fenceIds)
   .use(rehypeSanitize, renderSchema)
   .use(() => afterSanitize)
   .use(rehypeStringify);
