@@ -1,6 +1,6 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startService, Client, signedInClient, uniqueEmail, linkFromOutbox, tokenOf, pkcePair } from "./support.mjs";
+import { startService, Client, signedInClient, uniqueEmail, linkFromOutbox, outboxFiles, tokenOf, pkcePair } from "./support.mjs";
 
 let service;
 const admin = uniqueEmail("admin");
@@ -105,8 +105,9 @@ test("deleting the account needs its address and removes everything", async () =
 
 test("links asked for before deletion die with the account", async () => {
   const ada = await signedInClient(service);
+  const before = outboxFiles(service);
   await new Client(service).post("/api/iam/magic-link", { email: ada.email });
-  const { link } = await linkFromOutbox(service, ada.email, { after: "" });
+  const { link } = await linkFromOutbox(service, ada.email, { before });
   assert.equal((await ada.delete("/api/account", { confirmEmail: ada.email })).status, 204);
   const r = await new Client(service).post("/api/iam/verify", { token: tokenOf(link), confirm: true });
   assert.equal(r.json.code, "invalid_token");

@@ -119,17 +119,22 @@ export class Client {
   delete(path, body, o = {}) { return this.request("DELETE", path, { ...o, body }); }
 }
 
-// The sign-in link in the newest outbox message to this address.
-export async function linkFromOutbox(service, email, { after = 0 } = {}) {
-  for (let i = 0; i < 100; i++) {
-    if (existsSync(service.outbox)) {
-      const files = readdirSync(service.outbox).filter((f) => f.endsWith(".eml")).sort();
-      for (const f of files.reverse()) {
-        const text = readFileSync(join(service.outbox, f), "utf8");
-        if (!text.includes(`\r\nTo: ${email}\r\n`)) continue;
-        const m = /(http:\/\/\S+\/iam\/verify\?token=[A-Za-z0-9_-]+)/.exec(text);
-        if (m && f > String(after)) return { link: m[1], file: f, text };
-      }
+export function outboxFiles(service) {
+  return existsSync(service.outbox) ? readdirSync(service.outbox).filter((f) => f.endsWith(".eml")) : [];
+}
+
+// The sign-in link in the newest outbox message to this address, among the
+// messages not in `before` (the files present before the link was asked
+// for), waiting for it to arrive: mail is written in the background.
+export async function linkFromOutbox(service, email, { before = [] } = {}) {
+  const seen = new Set(before);
+  for (let i = 0; i < 200; i++) {
+    const files = outboxFiles(service).filter((f) => !seen.has(f)).sort();
+    for (const f of files.reverse()) {
+      const text = readFileSync(join(service.outbox, f), "utf8");
+      if (!text.includes(`\r\nTo: ${email}\r\n`)) continue;
+      const m = /(http:\/\/\S+\/iam\/verify\?token=[A-Za-z0-9_-]+)/.exec(text);
+      if (m) return { link: m[1], file: f, text };
     }
     await new Promise((r) => setTimeout(r, 50));
   }
@@ -149,9 +154,10 @@ export function uniqueEmail(name = "user") {
 // Signs a new browser in as this address and returns the client.
 export async function signedInClient(service, email = uniqueEmail()) {
   const browser = new Client(service);
+  const before = outboxFiles(service);
   const asked = await browser.post("/api/iam/magic-link", { email, timezone: "Europe/Berlin", weekStartDay: 1 });
   if (asked.status !== 204) throw new Error(`magic-link answered ${asked.status}: ${asked.text}`);
-  const { link } = await linkFromOutbox(service, email.trim().toLowerCase());
+  const { link } = await linkFromOutbox(service, email.trim().toLowerCase(), { before });
   const verified = await browser.post("/api/iam/verify", { token: tokenOf(link) });
   if (verified.status !== 200) throw new Error(`verify answered ${verified.status}: ${verified.text}`);
   browser.email = email;
