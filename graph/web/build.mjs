@@ -38,6 +38,18 @@ await build({
   outfile: join(out, "d3-bench.js"),
   nodePaths: [join(here, "node_modules")],
 });
+await build({
+  ...common,
+  platform: "node",
+  entryPoints: [join(here, "src/input.ts")],
+  outfile: join(out, "input.mjs"),
+});
+await build({
+  ...common,
+  entryPoints: [join(here, "test/controller-page.ts")],
+  outfile: join(out, "controller-page.js"),
+});
+copyFileSync(join(here, "test/controller-page.html"), join(out, "controller-page.html"));
 copyFileSync(join(here, "test/harness.html"), join(out, "harness.html"));
 copyFileSync(join(here, "../bench/bench.html"), join(out, "bench.html"));
 const wasm = join(out, "..", "quorvantis-graph.wasm");
