@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "pipeline/labels/labels.h"
@@ -117,11 +118,19 @@ void Engine::set_graph(const GraphLoad& load) {
   upload();
   if (any_new) alpha_ = 1;
   if (load.settle_ms > 0) {
+    // Synchronous ticks are timed; queued GPU ticks are counted at the
+    // device's recent cost (a few probing ticks while it is unknown).
     auto start = std::chrono::steady_clock::now();
+    const double cost = ticker_->tick_cost_ms();
+    const double limit = cost > 0   ? load.settle_ms / cost
+                         : cost < 0 ? 12
+                                    : std::numeric_limits<double>::infinity();
     push_dyn(now_);
-    while (alpha_ > 0.02f &&
-           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                   .count() < load.settle_ms) {
+    for (int ticks = 0;
+         alpha_ > 0.02f && ticks < limit &&
+         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                 .count() < load.settle_ms;
+         ++ticks) {
       tick_once();
     }
   }

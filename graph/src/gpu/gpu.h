@@ -55,6 +55,9 @@ QV_GPU_IMPORT(read_async)
 void read_async(uint32_t buffer, uint32_t offset, uint32_t size, void* destination, uint32_t tag);
 // Submissions the GPU has not finished yet.
 QV_GPU_IMPORT(pending) uint32_t pending();
+// The device's recent time per submission in ms (a moving average), or -1
+// before any finished.
+QV_GPU_IMPORT(submit_ms) double submit_ms();
 QV_GPU_IMPORT(now) double now();
 QV_GPU_IMPORT(log) void log(const char* text, uint32_t length);
 

@@ -21,6 +21,7 @@ class GpuTicker final : public Ticker {
   void tick(const Sim& sim) override;
   bool snapshot(Graph& graph) override;
   bool behind() const override;
+  double tick_cost_ms() const override { return gpu::submit_ms(); }
 
   // A staging read finished (the export qv_read_done).
   void read_done(uint32_t tag, bool ok);

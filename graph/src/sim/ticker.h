@@ -27,6 +27,9 @@ class Ticker {
   // True while the device is more than a few frames behind: the engine then
   // skips frames instead of queueing work without bound.
   virtual bool behind() const { return false; }
+  // What a tick costs on the device in ms when it runs asynchronously (the
+  // settle budget counts it), 0 when ticks run synchronously, -1 unknown.
+  virtual double tick_cost_ms() const { return 0; }
 };
 
 // Runs the CPU reference synchronously: snapshots are always current.

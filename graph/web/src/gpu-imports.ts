@@ -37,6 +37,8 @@ export function createGpuImports(host: GpuHost): GpuImports {
   let render: GPURenderPassEncoder | null = null;
   let target: GPUTexture | null = null;
   let pending = 0;
+  let submitMs = -1;
+  let lastDone = 0;
 
   const premultiplied: GPUBlendState = {
     color: { srcFactor: "one", dstFactor: "one-minus-src-alpha", operation: "add" },
@@ -199,13 +201,24 @@ export function createGpuImports(host: GpuHost): GpuImports {
       device.queue.submit([encoder!.finish()]);
       encoder = null;
       pending++;
+      const submitted = performance.now();
       device.queue.onSubmittedWorkDone().then(
-        () => pending--,
+        () => {
+          pending--;
+          // The device's own time: from when it could start on this one.
+          const done = performance.now();
+          const took = done - Math.max(submitted, lastDone);
+          lastDone = done;
+          submitMs = submitMs < 0 ? took : submitMs + (took - submitMs) * 0.2;
+        },
         () => pending--,
       );
     },
     pending(): number {
       return pending;
+    },
+    submit_ms(): number {
+      return submitMs;
     },
     read_async(h: number, offset: number, size: number, destination: number, tag: number): void {
       const buffer = get<GPUBuffer>(h);
