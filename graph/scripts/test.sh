@@ -11,4 +11,5 @@ export QV_BUILD="${QV_BUILD:-$QV_ROOT/build}"
 if [ ! -d "$here/web/node_modules" ]; then (cd "$here/web" && npm ci --no-audit --no-fund); fi
 if [ ! -f "$QV_BUILD/graph-wasm/web/worker.js" ]; then bash "$here/scripts/build.sh"; fi
 cd "$here/web"
+npx tsc -p . || { echo "graph/web: type errors" >&2; exit 1; }
 exec node --test --test-concurrency=1 test/*.test.mjs
