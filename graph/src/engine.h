@@ -80,6 +80,7 @@ class Engine {
  private:
   struct Build {
     bool active = false;
+    bool scroll = false;          // driven by reveal() rather than play()
     std::vector<uint32_t> order;  // node indices in reveal order (after reordering: 0..n-1)
     uint32_t shown = 0;           // nodes revealed so far
     uint32_t goal = 0;            // reveal until this many are visible

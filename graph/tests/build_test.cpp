@@ -86,6 +86,14 @@ TEST(Build, ScrollRevealStopsAtTheCount) {
   for (double t = 5000; t < 10000; t += 16.7) out = e->frame(t, false);
   EXPECT_EQ(out.nodes, 40u);
   EXPECT_FALSE(out.building);
+  // A reveal during a play starts again from an empty graph.
+  e->play(20000);
+  for (double t = 20000; t < 21000; t += 16.7) out = e->frame(t, false);
+  ASSERT_TRUE(out.building);
+  ASSERT_GT(out.nodes, 3u);
+  e->reveal(3, 21000);
+  out = e->frame(21000, false);
+  EXPECT_EQ(out.nodes, 1u);
 }
 
 TEST(Build, PlayNeedsTheEffect) {

@@ -135,7 +135,10 @@ void Engine::play(double now) {
 
 void Engine::reveal(uint32_t count, double now) {
   if (graph_.nodes.empty()) return;
-  if (!build_.active) start_build(now, false, constants_.scroll_speedup);
+  if (!build_.active || !build_.scroll) {
+    start_build(now, false, constants_.scroll_speedup);
+    build_.scroll = true;
+  }
   build_.goal = std::min(count, node_count());
 }
 
