@@ -32,6 +32,8 @@ interface Entry {
   reconciler?: Reconciler;
   holders: number;
   closing: boolean;
+  /** Made from stored edits, and not saved since. */
+  restored: boolean;
   editors: Set<EditorTarget>;
   saved: Set<(note: Note) => void>;
   titleConflicts: Set<(message: string) => void>;
@@ -61,7 +63,7 @@ function fieldsOf(note: Note): FieldSet {
 export function createRegistry(o: RegistryOptions) {
   const entries = new Map<string, Entry>();
 
-  function create(noteId: string, options: AcquireOptions): { entry: Entry; restored: boolean } {
+  function create(noteId: string, options: AcquireOptions): Entry {
     const { note } = options;
     const stored = o.store.restorable(note);
     const version = stored ? stored.version : note.version;
@@ -75,6 +77,7 @@ export function createRegistry(o: RegistryOptions) {
       send: (fields, v, keepalive) => o.send(noteId, fields, v, keepalive),
       ...o.timings,
       onSaved: (saved) => {
+        entry.restored = false;
         o.onSaved?.(saved);
         entry.saved.forEach((l) => l(saved));
       },
@@ -88,6 +91,7 @@ export function createRegistry(o: RegistryOptions) {
       autosave,
       holders: 0,
       closing: false,
+      restored: stored !== undefined,
       editors: new Set(),
       saved: new Set(),
       titleConflicts: new Set(),
@@ -109,7 +113,7 @@ export function createRegistry(o: RegistryOptions) {
     });
     if (stored) autosave.edit(stored.fields);
     entries.set(noteId, entry);
-    return { entry, restored: stored !== undefined };
+    return entry;
   }
 
   function drop(noteId: string): void {
@@ -123,8 +127,7 @@ export function createRegistry(o: RegistryOptions) {
   return {
     acquire(noteId: string, options: AcquireOptions): NoteHandle {
       let entry = entries.get(noteId);
-      let restored = false;
-      if (!entry) ({ entry, restored } = create(noteId, options));
+      if (!entry) entry = create(noteId, options);
       else if (entry.closing) {
         entry.closing = false;
         entry.autosave.reopen();
@@ -141,7 +144,7 @@ export function createRegistry(o: RegistryOptions) {
       let released = false;
       return {
         autosave: e.autosave,
-        restored,
+        restored: e.restored,
         onSaved: (l) => listen(e.saved, l),
         onTitleConflict: (l) => listen(e.titleConflicts, l),
         onReload: (l) => listen(e.reloads, l),
