@@ -68,7 +68,11 @@ export async function startService({ copyWebRoot = false } = {}) {
       "--public-origin",
       origin,
     ],
-    { stdio: ["ignore", "pipe", "pipe"] },
+    {
+      stdio: ["ignore", "pipe", "pipe"],
+      // Every test signs in from the same loopback address.
+      env: { ...process.env, QV_SIGN_IN_LIMIT_PER_CLIENT: "1000" },
+    },
   );
   let log = "";
   child.stdout.on("data", (d) => (log += d));
