@@ -210,6 +210,38 @@ describe("signing in", () => {
     },
   );
 
+  it(
+    "a refused link request shows the service's message on the form",
+    { timeout: 60000 },
+    async () => {
+      const { context, page } = await freshPage();
+      const email = newEmail("limit");
+      await page.goto(service.origin + "/login");
+      // One address may ask for a handful of links in a quarter of an hour.
+      for (let i = 0; i < 10; i++) {
+        await page.getByLabel("Email").fill(email);
+        await page.getByRole("button", { name: "Email me a sign-in link" }).click();
+        const sent = page.getByRole("heading", { name: "Check your email" });
+        const refused = page.locator(".error-summary");
+        await sent.or(refused).waitFor();
+        if (await refused.isVisible()) break;
+        await page.getByRole("button", { name: "Use a different email" }).click();
+      }
+      const summary = page.locator(".error-summary");
+      assert.equal(await summary.isVisible(), true);
+      const answer = await fetch(`${service.origin}/api/iam/magic-link`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ email, timezone: "UTC", weekStartDay: 1 }),
+      });
+      assert.equal(answer.status, 429);
+      const { detail, title } = await answer.json();
+      assert.ok((await summary.innerText()).includes(detail ?? title), await summary.innerText());
+      assert.equal(await page.getByLabel("Email").inputValue(), email);
+      await context.close();
+    },
+  );
+
   it("an expired or used link says so", { timeout: 60000 }, async () => {
     const { context, page } = await freshPage();
     const email = newEmail("used");
