@@ -420,7 +420,17 @@ describe("account", () => {
       const reloaded = page.waitForResponse(
         (r) => r.url().endsWith("/api/account") && r.request().method() === "GET" && r.ok(),
       );
-      await toasts.getByRole("button", { name: "Retry" }).click();
+      // F8 moves focus into the newest toast; its Retry is reachable from the keyboard.
+      await page.keyboard.press("F8");
+      assert.equal(
+        await page.evaluate(
+          () => !!document.activeElement?.closest('[aria-label="Refresh problems"]'),
+        ),
+        true,
+      );
+      await page.keyboard.press("Tab");
+      assert.equal(await page.evaluate(() => document.activeElement?.textContent), "Retry");
+      await page.keyboard.press("Enter");
       await reloaded;
       assert.equal(await toasts.getByText(/Could not refresh/).count(), 0);
       await context.close();
