@@ -21,9 +21,11 @@ fn to_world(v: vec3<f32>) -> vec3<f32> {
   return vec3<f32>(x0, y0, z0);
 }
 
-fn lines(p: vec2<f32>, cell: f32) -> f32 {
+// Derivatives come from the hit point, not from p / cell: the cell size
+// changes between rings, which would break them along the ring edges.
+fn lines(p: vec2<f32>, cell: f32, footprint: vec2<f32>) -> f32 {
   let g = p / cell;
-  let w = fwidth(g);
+  let w = footprint / cell;
   let d = abs(fract(g - 0.5) - 0.5) / max(w, vec2<f32>(1e-4));
   return 1.0 - min(min(d.x, d.y), 1.0);
 }
@@ -43,16 +45,21 @@ fn fs_main(@builtin(position) frag: vec4<f32>) -> @location(0) vec4<f32> {
   if (abs(dir.y) > 1e-5) { t = (plane - oy) / dir.y; }
   let hit = eye + dir * t + centre;
   let r = length(hit.xz);
+  let footprint = fwidth(hit.xz);
   let cell0 = max(view.grid_radius, 1.0) / 6.0;
   let reach0 = cell0 * 6.0;
   let level = clamp(ceil(log2(max(r / reach0, 1.0))), 0.0, 7.0);
   let cell = cell0 * exp2(level);
   let reach = reach0 * exp2(level);
+  // Each ring hands over to the next, coarser one before it ends; the last
+  // ring fades out.
+  let handover = smoothstep(0.6, 1.0, r / reach);
+  let fine = lines(hit.xz, cell, footprint) * pow(0.8, level);
+  let coarse = lines(hit.xz, cell * 2.0, footprint) * pow(0.8, level + 1.0) * select(1.0, 0.0, level >= 7.0);
   let fade_level = pow(0.8, level);
-  // Fade each ring before it ends, and the whole grid past its last ring.
-  let edge = 1.0 - smoothstep(0.75, 1.0, r / reach) * select(1.0, 0.0, level < 7.0) ;
-  var a = 0.28 * lines(hit.xz, cell) * fade_level * edge;
-  let axis = vec2<f32>(abs(hit.x), abs(hit.z)) / max(fwidth(hit.xz), vec2<f32>(1e-4));
+  let edge = 1.0 - handover * select(0.0, 1.0, level >= 7.0);
+  var a = 0.28 * mix(fine, coarse, handover) * edge;
+  let axis = vec2<f32>(abs(hit.x), abs(hit.z)) / max(footprint, vec2<f32>(1e-4));
   a = max(a, 0.55 * (1.0 - min(min(axis.x, axis.y), 1.0)) * fade_level * edge);
   if (t <= 0.0) { a = 0.0; }
   a = a * wipe_mask(frag.xy);
