@@ -1,3 +1,4 @@
+import { registerCommands } from "../lib/core/commands/keyboard";
 import type { Command } from "../lib/core/commands/types";
 import { openNoteSearch, openSwitcher } from "./dialogs/dialogState";
 import { newNote } from "./explorer/actions";
@@ -69,4 +70,13 @@ export function notesCommands(): Command<NotesCommandContext, { noteId?: string 
       },
     },
   ];
+}
+
+let registered = false;
+
+/** Registers the notes commands with the keyboard registry once. */
+export function registerNotesCommands(): void {
+  if (registered) return;
+  registered = true;
+  registerCommands(notesCommands() as Command[]);
 }

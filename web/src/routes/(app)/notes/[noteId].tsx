@@ -2,7 +2,6 @@ import { createAsync, useLocation, useParams } from "@solidjs/router";
 import { Show, Suspense, createEffect, untrack } from "solid-js";
 import { noteById } from "../../../notes/data";
 import { NoteNotFound } from "../../../notes/NoteNotFound";
-import { Workspace } from "../../../notes/Workspace";
 import { NotePane } from "../../../notes/editor/NotePane";
 import { rememberNote } from "../../../notes/recent";
 
@@ -15,7 +14,7 @@ export default function NoteRoute() {
     if (note()) rememberNote(params.noteId);
   });
   return (
-    <Workspace>
+    <>
       <Suspense fallback={<p class="notes-loading">Loading…</p>}>
         <Show when={note()} fallback={<NoteNotFound />}>
           {(n) => (
@@ -30,6 +29,6 @@ export default function NoteRoute() {
           )}
         </Show>
       </Suspense>
-    </Workspace>
+    </>
   );
 }
