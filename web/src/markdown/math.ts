@@ -21,7 +21,7 @@ function lineEnd(text: string, pos: number): number {
  * `$$` on the same or a later line, with nothing but white space after it and no blank line
  * inside; an empty formula is not math.
  */
-function blockAt(text: string, lineStart: number): MathSpan | undefined {
+export function blockMathAt(text: string, lineStart: number): MathSpan | undefined {
   const m = /^ {0,3}\$\$/.exec(text.slice(lineStart, lineStart + 6));
   if (!m) return undefined;
   const texFrom = lineStart + m[0].length;
@@ -50,7 +50,11 @@ function isSpace(c: string | undefined): boolean {
 }
 
 /** The inline span opening at `at` (a single unescaped `$` followed by a non-space), if any. */
-function inlineAt(text: string, at: number, skip: RangeSet): MathSpan | undefined {
+export function inlineMathAt(
+  text: string,
+  at: number,
+  skip: RangeSet = RangeSet.empty,
+): MathSpan | undefined {
   if (isSpace(text[at + 1]) || at + 1 >= text.length) return undefined;
   for (let i = at + 1; i < text.length; i++) {
     const c = text[i];
@@ -77,7 +81,7 @@ export function mathSpans(text: string, code: RangeSet = codeRegions(text)): Mat
       continue;
     }
     if (i === 0 || text[i - 1] === "\n") {
-      const block = blockAt(text, i);
+      const block = blockMathAt(text, i);
       if (block && !code.overlaps(block.from, block.to)) {
         out.push(block);
         i = block.to;
@@ -91,7 +95,7 @@ export function mathSpans(text: string, code: RangeSet = codeRegions(text)): Mat
         continue;
       }
       if (text[i - 1] !== "$") {
-        const span = inlineAt(text, i, code);
+        const span = inlineMathAt(text, i, code);
         if (span) {
           out.push(span);
           i = span.to;
