@@ -1,9 +1,11 @@
 import { useNavigate, useParams } from "@solidjs/router";
-import type { JSX } from "solid-js";
+import { Show, createSignal, type JSX } from "solid-js";
+import { settingAt, useSettings, useUpdateSettings } from "../lib/core/prefs/preferences";
 import { useCommandModule } from "../lib/core/commands/solid";
 import { registerNotesCommands, type NotesCommandContext } from "./commands";
 import { caches } from "./data";
 import { Explorer } from "./explorer/Explorer";
+import { ExplorerEdge, TREE_WIDTH_DEFAULT, clampTreeWidth } from "./explorer/ExplorerEdge";
 import { NotesDialogs } from "./dialogs/NotesDialogs";
 import "./notes.css";
 
@@ -17,9 +19,46 @@ export function Workspace(props: { children: JSX.Element }) {
     noteId: params.noteId,
     folderId: params.noteId ? (caches.note(params.noteId)?.folderId ?? null) : null,
   }));
+  const settings = useSettings();
+  const update = useUpdateSettings();
+  const [preview, setPreview] = createSignal<number | undefined>();
+  const stored = () => {
+    const w = settingAt(settings(), "notes.treeWidth");
+    return typeof w === "number" && Number.isFinite(w) ? clampTreeWidth(w) : TREE_WIDTH_DEFAULT;
+  };
+  const width = () => preview() ?? stored();
+  const hidden = () => settingAt(settings(), "notes.treeHidden") === true;
+  const setNotes = (key: string, value: unknown) =>
+    void update((s) => {
+      const notes = (s.notes && typeof s.notes === "object" ? s.notes : {}) as Record<
+        string,
+        unknown
+      >;
+      s.notes = { ...notes, [key]: value };
+    }).catch(() => {});
   return (
-    <div class="notes-workspace">
-      <Explorer />
+    <div
+      class="notes-workspace"
+      classList={{ "tree-hidden": hidden() }}
+      style={{ "--tree-width": `${width()}px` }}
+    >
+      <Show
+        when={!hidden()}
+        fallback={
+          <button type="button" class="explorer-show" onClick={() => setNotes("treeHidden", false)}>
+            Show explorer
+          </button>
+        }
+      >
+        <div class="explorer-column">
+          <Explorer onHide={() => setNotes("treeHidden", true)} />
+          <ExplorerEdge
+            width={width()}
+            onPreview={setPreview}
+            onCommit={(w) => setNotes("treeWidth", w)}
+          />
+        </div>
+      </Show>
       <section class="notes-main">{props.children}</section>
       <NotesDialogs />
     </div>

@@ -65,3 +65,26 @@ export function folderNameProblem(name: string): string | undefined {
   if (codePointLength(t) > TITLE_MAX) return `Must be at most ${TITLE_MAX} characters`;
   return undefined;
 }
+
+export type TagOption = { kind: "existing"; name: string } | { kind: "new"; name: string };
+
+/**
+ * Tags offered while typing: tags not yet on the note, best fuzzy match first, at most 20, and
+ * last a "new" option when the typed name is valid and no tag has it yet.
+ */
+export function tagSuggestions(
+  typed: string,
+  allTags: readonly string[],
+  onNote: readonly string[],
+  rank: (items: readonly string[], query: string) => string[],
+): TagOption[] {
+  const name = normaliseTag(typed);
+  const have = new Set(onNote.map(normaliseTag));
+  const free = allTags.filter((t) => !have.has(t));
+  const options: TagOption[] = rank(free, name)
+    .slice(0, 20)
+    .map((t) => ({ kind: "existing", name: t }));
+  if (name !== "" && !allTags.includes(name) && tagProblem(name, onNote) === undefined)
+    options.push({ kind: "new", name });
+  return options;
+}

@@ -1,7 +1,14 @@
 import { snippetParts, switcherRows } from "../../src/notes/dialogs/switcherRows";
 import type { NoteSummary } from "../../src/notes/types";
 import { describe, expect, it } from "vitest";
-import { aliasProblem, cleanAlias, normaliseTag, tagProblem } from "../../src/notes/rules";
+import { fuzzyFilter } from "../../src/lib/core/fuzzy";
+import {
+  aliasProblem,
+  cleanAlias,
+  normaliseTag,
+  tagProblem,
+  tagSuggestions,
+} from "../../src/notes/rules";
 import { normaliseQuery, withRecentNote, withRecentSearch } from "../../src/notes/recent";
 
 describe("tags", () => {
@@ -139,5 +146,27 @@ describe("search snippets", () => {
       { text: "graph", match: true },
       { text: " b", match: false },
     ]);
+  });
+});
+
+describe("tag suggestions", () => {
+  const rank = (items: readonly string[], q: string) =>
+    fuzzyFilter(items, q, (t) => ({ primary: t }));
+  it("leaves out tags on the note and offers a new tag last", () => {
+    expect(tagSuggestions("#Ma", ["math", "maps", "art"], ["maps"], rank)).toEqual([
+      { kind: "existing", name: "math" },
+      { kind: "new", name: "ma" },
+    ]);
+  });
+  it("offers no new tag for an existing name or an invalid one", () => {
+    expect(tagSuggestions("math", ["math"], [], rank)).toEqual([
+      { kind: "existing", name: "math" },
+    ]);
+    expect(tagSuggestions("two words", [], [], rank)).toEqual([]);
+    expect(tagSuggestions("math", ["math"], ["math"], rank)).toEqual([]);
+  });
+  it("offers at most 20 existing tags", () => {
+    const many = Array.from({ length: 30 }, (_, i) => `tag${i}`);
+    expect(tagSuggestions("", many, [], rank)).toHaveLength(20);
   });
 });

@@ -365,7 +365,7 @@ function SortMenu(props: { order: TreeOrder; foldersFirst: boolean }) {
   );
 }
 
-export function Explorer() {
+export function Explorer(props: { onHide?: () => void }) {
   const settings = useSettings();
   const navigate = useNavigate();
   const params = useParams();
@@ -406,6 +406,9 @@ export function Explorer() {
         <SortMenu order={order()} foldersFirst={foldersFirst()} />
         <button type="button" onClick={() => explorer.collapseAll()}>
           Collapse all folders
+        </button>
+        <button type="button" onClick={() => props.onHide?.()}>
+          Hide explorer
         </button>
       </div>
       <div

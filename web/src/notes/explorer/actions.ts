@@ -5,6 +5,7 @@ import {
   createFolder,
   createNote,
   moveFolder,
+  noteTree,
   noteRegistry,
   renameFolder,
   restoreFolder,
@@ -13,7 +14,7 @@ import {
   trashNote,
   updateNoteFields,
 } from "../data";
-import type { Dragged } from "../tree/moves";
+import { parentMapOf, type Dragged } from "../tree/moves";
 import type { ChildRow, NoteTree } from "../types";
 import { explorer } from "./explorerState";
 
@@ -144,6 +145,7 @@ export async function trashRow(
         if (row.kind === "folder") {
           await restoreFolder(row.id);
           explorer.highlight(row.id);
+          void openAncestors(row.id);
         } else {
           await restoreNote(row.id);
           if (wasOpen) navigate(`/notes/${row.id}`);
@@ -165,4 +167,22 @@ export function knownNoteVersion(noteId: string, tree: NoteTree | undefined): nu
     tree?.notes.find((n) => n.id === noteId)?.version ?? 0,
     caches.knownVersion(noteId) ?? 0,
   );
+}
+
+/** Opens every folder above a restored folder, so that it shows. */
+export async function openAncestors(folderId: string): Promise<void> {
+  try {
+    const parents = parentMapOf((await noteTree()).folders);
+    const seen = new Set<string>();
+    for (
+      let at = parents.get(folderId) ?? null;
+      at !== null && !seen.has(at);
+      at = parents.get(at) ?? null
+    ) {
+      seen.add(at);
+      explorer.setOpen(at, true);
+    }
+  } catch {
+    /* the tree shows its own loading error */
+  }
 }

@@ -3,6 +3,7 @@ import { For, Show, createSignal } from "solid-js";
 import { displayMessage, isQuiet } from "../../lib/core/api/errors";
 import { useInfiniteList } from "../../lib/core/cache";
 import { confirmAction } from "../../lib/core/shell/confirm";
+import { openAncestors } from "../explorer/actions";
 import { explorer } from "../explorer/explorerState";
 import {
   emptyTrash,
@@ -60,6 +61,7 @@ export function TrashPage() {
     if (await run("Could not restore folder: ", () => restoreFolder(f.id))) {
       hide(f.id);
       explorer.highlight(f.id);
+      void openAncestors(f.id);
       setDone({ text: `Restored the folder "${f.name}" with what was trashed together with it.` });
     }
   };
