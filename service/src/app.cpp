@@ -119,7 +119,11 @@ void App::finish(const http::Request& request, http::Response& response,
   }
   response.header("referrer-policy", "no-referrer");
   response.header("x-frame-options", "DENY");
-  if (response.find_header("content-security-policy").empty()) {
+  // Answers that are data get a policy that runs nothing. The web client's
+  // own files keep the one the web root gave them (or none): a worker
+  // script takes its policy from its own response, and a locked-down one
+  // would stop the service worker from fetching anything.
+  if (route != "static" && response.find_header("content-security-policy").empty()) {
     response.header("content-security-policy", "default-src 'none'; frame-ancestors 'none'");
   }
   response.header("traceresponse",

@@ -94,6 +94,9 @@ test("the web client's files: immutable assets, fresh worker, the shell everywhe
   assert.equal(asset.headers.get("cache-control"), "public, max-age=31536000, immutable");
   assert.match(asset.headers.get("content-type"), /javascript/);
   for (const p of ["/sw.js", "/manifest.webmanifest"]) assert.equal((await anon.get(p)).headers.get("cache-control"), "no-cache", p);
+  // The service worker takes its policy from its own script: it must be able to fetch.
+  assert.equal((await anon.get("/sw.js")).headers.get("content-security-policy"), null);
+  assert.equal(asset.headers.get("content-security-policy"), null);
   for (const p of ["/", "/notes/123", "/iam/verify?token=abc", "/Account/Settings"]) {
     const r = await anon.get(p);
     assert.equal(r.status, 200, p);
