@@ -1,5 +1,6 @@
 #include "search/note_search.h"
 
+#include <algorithm>
 #include <boost/json.hpp>
 
 #include "areas/notes/note_fields.h"
@@ -199,14 +200,14 @@ std::vector<NoteHit> search_notes(db::Connection& c, db::Dialect dialect,
   };
   if (query.words.empty()) {
     sql =
-        "SELECT n.id, n.title, n.aliases, n.body FROM notes n"
+        "SELECT n.id FROM notes n"
         " WHERE n.account_id = ? AND n.deleted_at IS NULL" +
         tag_filter + " ORDER BY n.updated_at DESC, n.id LIMIT ?";
     params.emplace_back(account_id);
     add_tags();
   } else if (dialect == db::Dialect::sqlite) {
     sql =
-        "SELECT n.id, n.title, n.aliases, n.body FROM notes_fts JOIN notes n"
+        "SELECT n.id FROM notes_fts JOIN notes n"
         " ON n.seq = notes_fts.rowid WHERE notes_fts MATCH ? AND n.account_id = ?"
         " AND n.deleted_at IS NULL" +
         tag_filter + " ORDER BY bm25(notes_fts, 10.0, 4.0, 1.0), n.updated_at DESC, n.id LIMIT ?";
@@ -215,7 +216,7 @@ std::vector<NoteHit> search_notes(db::Connection& c, db::Dialect dialect,
     add_tags();
   } else {
     sql =
-        "SELECT n.id, n.title, n.aliases, n.body FROM notes n"
+        "SELECT n.id FROM notes n"
         " WHERE n.search @@ to_tsquery('simple', ?) AND n.account_id = ?"
         " AND n.deleted_at IS NULL" +
         tag_filter +
@@ -228,8 +229,19 @@ std::vector<NoteHit> search_notes(db::Connection& c, db::Dialect dialect,
     params.emplace_back(expression);
   }
   params.emplace_back(static_cast<std::int64_t>(limit));
-  std::vector<NoteHit> hits;
-  for (const auto& row : c.run(sql, params).rows) {
+  // Ranking carries ids only; the texts of the few hits are read afterwards.
+  std::vector<std::string> ids;
+  for (const auto& row : c.run(sql, params).rows) ids.push_back(row.text(0));
+  if (ids.empty()) return {};
+  std::string fetch = "SELECT id, title, aliases, body FROM notes WHERE account_id = ? AND id IN (";
+  std::vector<db::Value> fetch_params{account_id};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    fetch += i ? ", ?" : "?";
+    fetch_params.emplace_back(ids[i]);
+  }
+  std::vector<NoteHit> hits(ids.size());
+  for (const auto& row : c.run(fetch + ")", fetch_params).rows) {
+    const auto at = std::find(ids.begin(), ids.end(), row.text(0)) - ids.begin();
     NoteHit hit{row.text(0), clean(row.text(1)), {}};
     auto snippet = marked_snippet(row.text(3), query.words);
     if (!snippet) {
@@ -238,7 +250,7 @@ std::vector<NoteHit> search_notes(db::Connection& c, db::Dialect dialect,
       }
     }
     hit.snippet = snippet ? std::move(*snippet) : plain_snippet(row.text(3));
-    hits.push_back(std::move(hit));
+    hits[static_cast<std::size_t>(at)] = std::move(hit);
   }
   return hits;
 }
