@@ -246,6 +246,65 @@ describe("the workspace", () => {
     },
   );
 
+  it(
+    "opens the existing note when the quick switcher creates a title that is taken",
+    {
+      timeout: 60000,
+    },
+    async () => {
+      const existing = (
+        await api(a.page, "POST", "/api/notes", { folderId: null, title: "Taken title" })
+      ).body;
+      await a.page.goto(`${service.origin}/notes`);
+      await a.page.getByRole("button", { name: "New note", exact: true }).waitFor();
+      await a.page.keyboard.press("Control+o");
+      const box = a.page
+        .getByRole("dialog", { name: "Quick switcher" })
+        .getByLabel("Quick switcher");
+      await box.fill("taken title");
+      await a.page.getByRole("option", { name: "Taken title" }).waitFor();
+      assert.equal(await a.page.getByRole("option", { name: /^Create/ }).count(), 0);
+      await box.press("Shift+Enter");
+      await a.page.waitForURL(`${service.origin}/notes/${existing.id}`);
+      await a.page
+        .getByRole("region", { name: "Notifications" })
+        .getByText("A note titled “taken title” already exists, so it was opened.")
+        .waitFor();
+    },
+  );
+
+  it(
+    "moves a folder by dragging, and refuses a drop into its own subfolder",
+    {
+      timeout: 60000,
+    },
+    async () => {
+      const outer = (
+        await api(a.page, "POST", "/api/note-folders", { name: "Outer", parentId: null })
+      ).body;
+      const inner = (
+        await api(a.page, "POST", "/api/note-folders", { name: "Inner", parentId: outer.id })
+      ).body;
+      const target = (
+        await api(a.page, "POST", "/api/note-folders", { name: "Target", parentId: null })
+      ).body;
+      await a.page.goto(`${service.origin}/notes`);
+      const folderButton = (name) => a.page.locator(".tree-folder", { hasText: name });
+      await folderButton("Outer").click();
+      await folderButton("Inner").waitFor();
+      await folderButton("Outer").dragTo(folderButton("Inner"));
+      const tree = async () => (await api(a.page, "GET", "/api/notes/tree")).body.folders;
+      assert.equal((await tree()).find((f) => f.id === outer.id).parentId, null);
+      await folderButton("Outer").dragTo(folderButton("Target"));
+      for (let i = 0; i < 50; i++) {
+        if ((await tree()).find((f) => f.id === outer.id).parentId === target.id) break;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      assert.equal((await tree()).find((f) => f.id === outer.id).parentId, target.id);
+      assert.equal((await tree()).find((f) => f.id === inner.id).parentId, outer.id);
+    },
+  );
+
   it("shows Note not found for a note that does not exist", { timeout: 30000 }, async () => {
     await a.page.goto(`${service.origin}/notes/00000000-0000-4000-8000-000000000000`);
     await a.page.getByRole("heading", { name: "Note not found" }).waitFor();
