@@ -210,6 +210,22 @@ function inlineDecorations(view: EditorView): DecorationSet {
           case "Blockquote":
             calloutDecorations(state, node, decos);
             return;
+          case "HTMLTag": {
+            if (!/^<u>$/i.test(state.sliceDoc(node.from, node.to))) return;
+            let close = node.nextSibling;
+            while (
+              close &&
+              !(close.name === "HTMLTag" && /^<\/u>$/i.test(state.sliceDoc(close.from, close.to)))
+            )
+              close = close.nextSibling;
+            if (!close) return;
+            decos.push(Decoration.mark({ class: "cm-underline" }).range(node.to, close.from));
+            if (!touches(state, node.from, close.to)) {
+              decos.push(hide.range(node.from, node.to));
+              decos.push(hide.range(close.from, close.to));
+            }
+            return;
+          }
         }
       },
     });
