@@ -1,5 +1,13 @@
 import { ApiRequestError, orUndefinedIfNotFound } from "../lib/core/api/errors";
-import { debounce, expandedListing, mutation, query, revalidate } from "../lib/core/cache";
+import {
+  debounce,
+  expandedListing,
+  memoWithExpiry,
+  mutation,
+  query,
+  revalidate,
+} from "../lib/core/cache";
+import { outlineOf, type Heading } from "./outline";
 import type { Page } from "../lib/core/records/pages";
 import { foldersApi, notesApi, tagsApi } from "./api";
 import { createNoteCaches } from "./caches";
@@ -11,6 +19,7 @@ import { checkTreeSize } from "./tree/size";
 import { createRegistry } from "./saving/registry";
 import { createUnsavedStore } from "./saving/unsavedStore";
 import type {
+  BlockEntry,
   ChildRow,
   FieldSet,
   Note,
@@ -135,6 +144,23 @@ export const outgoingLinks = query(
   (noteId: string) => notesApi.links({ path: { noteId } }),
   keys.links,
 );
+
+const blockCache = memoWithExpiry<BlockEntry[]>(100, 5000);
+const outlineCache = memoWithExpiry<Heading[]>(100, 5000);
+
+/** A note's blocks, kept 5 seconds. */
+export function noteBlocks(noteId: string): Promise<BlockEntry[]> {
+  return blockCache.read(noteId.toLowerCase(), () => notesApi.blocks({ path: { noteId } }));
+}
+
+/** A note's headings: from a recently seen body, else read and kept 5 seconds. */
+export function noteOutline(noteId: string): Promise<Heading[]> {
+  const known = caches.note(noteId);
+  if (known) return Promise.resolve(outlineOf(known.body));
+  return outlineCache.read(noteId.toLowerCase(), async () =>
+    outlineOf((await notesApi.get({ path: { noteId } })).body),
+  );
+}
 
 /* Mutations ------------------------------------------------------------------------------ */
 
@@ -324,6 +350,8 @@ export function noteRegistry() {
 /** Forgets every cache when the signed-in account changes. */
 export function clearNoteCaches(): void {
   caches.clear();
+  blockCache.clear();
+  outlineCache.clear();
   resolver.clear();
   listing.clear();
 }

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { headingSlug, outlineOf } from "../../src/notes/outline";
 import { findUnlinkedMention, linkUnlinkedMention } from "../../src/notes/mentions";
 
 const ID = "0b8a7c5e-1111-4222-8333-444455556666";
@@ -47,5 +48,23 @@ describe("linking an unlinked mention", () => {
   it("treats the title as plain text, not a pattern", () => {
     expect(findUnlinkedMention("C++ (lang)", "C++ (lang)", [])).toMatchObject({ from: 0 });
     expect(findUnlinkedMention("Cxx", "C.x", [])).toBeUndefined();
+  });
+});
+
+describe("outline", () => {
+  it.each([
+    ["Crème Brûlée!", "creme-brulee"],
+    ["  Two  words ", "two-words"],
+    ["Ünïcödé — test", "unicode-test"],
+  ])("slugs %j as %j", (text, slug) => {
+    expect(headingSlug(text)).toBe(slug);
+  });
+
+  it("finds ATX headings outside code, without closing marks", () => {
+    const body = "# One #\ntext\n```\n# not\n```\n###### Six\n####### seven\n#nospace\n## \n";
+    expect(outlineOf(body).map((h) => [h.level, h.text, h.line])).toEqual([
+      [1, "One", 0],
+      [6, "Six", 5],
+    ]);
   });
 });
