@@ -154,6 +154,51 @@ describe("saving a note edited in two places", () => {
   });
 });
 
+describe("the reconciler", () => {
+  it("merges a refetched note only once composing ends, outside the undo history", async () => {
+    const t = setup(L("1", "2", "3"));
+    const { handle, ed, type } = t.open();
+    handle.autosave.setComposing(true);
+    type(L("1", "2", "3 か"));
+    t.svc.change({ body: L("one", "2", "3") });
+    handle.receive(t.svc.get());
+    await vi.advanceTimersByTimeAsync(0);
+    expect(ed.remote).toHaveLength(0);
+    handle.autosave.setComposing(false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(ed.value).toBe(L("one", "2", "3 か"));
+    expect(ed.remote).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(600);
+    expect(t.svc.get().body).toBe(L("one", "2", "3 か"));
+  });
+
+  it("ignores a note older than the one it already holds", async () => {
+    const t = setup(L("1"));
+    const { handle, ed } = t.open();
+    t.svc.change({ body: L("new") });
+    const stale = { ...t.svc.get(), version: 0, body: L("old") };
+    handle.receive(stale);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(ed.value).toBe(L("1"));
+    expect(handle.autosave.snapshot().status).toBe("saved");
+  });
+
+  it("takes a rename made elsewhere without touching unsaved body edits", async () => {
+    const t = setup(L("1", "2"));
+    const { handle, type } = t.open();
+    type(L("1", "2", "3"));
+    t.svc.change({ title: "Renamed" });
+    handle.receive(t.svc.get());
+    await vi.advanceTimersByTimeAsync(0);
+    expect(handle.autosave.snapshot()).toMatchObject({
+      version: 2,
+      unsaved: { body: L("1", "2", "3") },
+    });
+    await vi.advanceTimersByTimeAsync(600);
+    expect(t.svc.get()).toMatchObject({ title: "Renamed", body: L("1", "2", "3") });
+  });
+});
+
 describe("unsaved edits on this device", () => {
   it("writes the record 400 ms after an edit and deletes it once saved", async () => {
     const t = setup("a\n");
