@@ -227,9 +227,9 @@ describe("the workspace", () => {
     { timeout: 60000 },
     async () => {
       await a.page.goto(`${service.origin}/notes`);
-      await a.page.getByRole("button", { name: "New note", exact: true }).click();
+      await a.page.locator(".explorer-toolbar").getByRole("button", { name: "New note" }).click();
       await a.page.waitForURL(/\/notes\/[0-9a-f-]{36}$/);
-      await a.page.getByLabel("Title").fill("Explorer note");
+      await a.page.getByRole("textbox", { name: "Title", exact: true }).fill("Explorer note");
       await waitForSaved(a.page);
       const row = a.page.getByRole("treeitem").filter({ hasText: "Explorer note" });
       await row.waitFor();
@@ -256,7 +256,7 @@ describe("the workspace", () => {
         await api(a.page, "POST", "/api/notes", { folderId: null, title: "Taken title" })
       ).body;
       await a.page.goto(`${service.origin}/notes`);
-      await a.page.getByRole("button", { name: "New note", exact: true }).waitFor();
+      await a.page.locator(".explorer-toolbar").getByRole("button", { name: "New note" }).waitFor();
       await a.page.keyboard.press("Control+o");
       const box = a.page
         .getByRole("dialog", { name: "Quick switcher" })
@@ -302,6 +302,43 @@ describe("the workspace", () => {
       }
       assert.equal((await tree()).find((f) => f.id === outer.id).parentId, target.id);
       assert.equal((await tree()).find((f) => f.id === inner.id).parentId, outer.id);
+    },
+  );
+
+  it(
+    "names a second new folder “New folder 2” and lets untitled notes sit side by side",
+    {
+      timeout: 60000,
+    },
+    async () => {
+      const before = (await api(a.page, "GET", "/api/notes/tree")).body;
+      const taken = new Set(before.folders.filter((f) => f.parentId === null).map((f) => f.name));
+      await a.page.goto(`${service.origin}/notes`);
+      for (let i = 0; i < 2; i++) {
+        await a.page
+          .locator(".explorer-toolbar")
+          .getByRole("button", { name: "New folder" })
+          .click();
+        const box = a.page.getByLabel("Folder name");
+        await box.waitFor();
+        await box.press("Escape");
+        await box.waitFor({ state: "detached" });
+      }
+      const names = (await api(a.page, "GET", "/api/notes/tree")).body.folders
+        .filter((f) => f.parentId === null && !taken.has(f.name))
+        .map((f) => f.name)
+        .sort();
+      assert.equal(names.length, 2);
+      assert.ok(
+        names.every((n) => /^New folder( \d+)?$/.test(n)),
+        names.join(", "),
+      );
+      for (let i = 0; i < 2; i++) {
+        await a.page.locator(".explorer-toolbar").getByRole("button", { name: "New note" }).click();
+        await a.page.waitForURL(/\/notes\/[0-9a-f-]{36}$/);
+        await a.page.getByRole("textbox", { name: "Title", exact: true }).waitFor();
+      }
+      assert.equal(await a.page.locator(".explorer-toast").count(), 0);
     },
   );
 
