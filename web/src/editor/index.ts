@@ -102,7 +102,13 @@ export function noteEditorExtensions(options: NoteEditorOptions): Extension[] {
     noteEditorHost.of(options),
     history(),
     drawSelection(),
-    markdown({ base: markdownLanguage, extensions: noteDialect, addKeymap: false }),
+    // Our own paste-as-link (it encodes parentheses and skips addresses) replaces the built-in one.
+    markdown({
+      base: markdownLanguage,
+      extensions: noteDialect,
+      addKeymap: false,
+      pasteURLAsLink: false,
+    }),
     settingsPart.of(settingsExtensions(settings, compact)),
     previewMode.of(live ? livePreview() : []),
     linkHandling(),

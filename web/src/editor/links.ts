@@ -52,6 +52,15 @@ export function followLinkAtCursor(view: EditorView): boolean {
   return hit ? followLink(view, hit, "current") : false;
 }
 
+/** Whether the pointer is over the link's text, not past the end of its line. */
+function overText(view: EditorView, hit: LinkHit, event: MouseEvent): boolean {
+  const start = view.coordsAtPos(hit.from, 1);
+  const end = view.coordsAtPos(hit.to, -1);
+  if (!start || !end) return false;
+  if (start.top === end.top) return event.clientX >= start.left && event.clientX <= end.right;
+  return true;
+}
+
 let plainPaste = false;
 
 export function linkHandling(): Extension {
@@ -61,7 +70,7 @@ export function linkHandling(): Extension {
       const pos = view.posAtCoords({ x: event.clientX, y: event.clientY });
       if (pos === null) return false;
       const hit = linkAt(view.state, pos);
-      if (!hit) return false;
+      if (!hit || !overText(view, hit, event)) return false;
       const mod = /Mac|iPhone|iPad/.test(navigator.platform) ? event.metaKey : event.ctrlKey;
       const sel = view.state.selection.main;
       const cursorInside = sel.empty && sel.head >= hit.from && sel.head <= hit.to;

@@ -79,10 +79,13 @@ export class CheckboxWidget extends WidgetType {
     box.setAttribute("aria-label", this.checked ? "Done" : "Not done");
     box.addEventListener("mousedown", (e) => {
       e.preventDefault();
+      // The widget may cover the list marker too: the box is the first `[ ]` from here.
       const pos = view.posAtDOM(box);
-      const text = view.state.sliceDoc(pos, pos + 3);
-      if (!/^\[[ xX]\]$/.test(text)) return;
-      view.dispatch({ changes: { from: pos + 1, to: pos + 2, insert: this.checked ? " " : "x" } });
+      const line = view.state.doc.lineAt(pos);
+      const m = /\[[ xX]\]/.exec(line.text.slice(pos - line.from));
+      if (!m) return;
+      const at = pos + m.index + 1;
+      view.dispatch({ changes: { from: at, to: at + 1, insert: this.checked ? " " : "x" } });
     });
     return box;
   }
@@ -146,6 +149,9 @@ export class ImageWidget extends WidgetType {
     wrap.append(img);
     return wrap;
   }
+  ignoreEvent() {
+    return false;
+  }
 }
 
 export class MathWidget extends WidgetType {
@@ -178,6 +184,9 @@ export class MathWidget extends WidgetType {
   }
   get estimatedHeight() {
     return this.display ? 48 : -1;
+  }
+  ignoreEvent() {
+    return false;
   }
 }
 
