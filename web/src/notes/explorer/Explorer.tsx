@@ -275,7 +275,14 @@ function FolderRows(props: { folderId: string | null; ctx: Ctx; depth: number })
     ({ relist: _r, ...a }: ListingArgs & { relist: number }, cursor) => listing.read(a, cursor),
     args,
   );
-  const rows = () => overlayRows(props.folderId, list.items(), explorer.edits());
+  // While a folder is listed again its previous rows stay, so the tree does not blink.
+  let last: ChildRow[] = [];
+  const items = () => {
+    const now = list.items();
+    if (now.length > 0 || !list.pending()) last = now;
+    return last;
+  };
+  const rows = () => overlayRows(props.folderId, items(), explorer.edits());
   return (
     <ul
       role={props.folderId === null ? "tree" : "group"}

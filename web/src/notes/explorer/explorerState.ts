@@ -6,7 +6,10 @@ import type { ChildRow, TreeOrder } from "../types";
 
 const [openFolders, setOpenFolders] = createSignal<ReadonlyMap<string, boolean>>(new Map());
 const [collapsedAll, setCollapsedAll] = createSignal(false);
-const [edits, setEdits] = createSignal<ReadonlyMap<string, RowEdit>>(new Map());
+const [edits, setEdits] = createSignal<ReadonlyMap<string, RowEdit & { at: number }>>(new Map());
+let editClock = 0;
+/** How long local edits stay laid over pages that were listed again, while those load. */
+const EDITS_OUTLIVE_RELIST_MS = 2000;
 const [renaming, setRenaming] = createSignal<string | undefined>();
 const [toast, setToast] = createSignal<string | undefined>();
 const [highlighted, setHighlighted] = createSignal<string | undefined>();
@@ -36,7 +39,7 @@ export const explorer = {
   },
   /** Lays a local edit over the pages until the next listing. */
   edit(row: ChildRow, removed = false): void {
-    setEdits((m) => new Map(m).set(row.id, { row, removed }));
+    setEdits((m) => new Map(m).set(row.id, { row, removed, at: ++editClock }));
   },
   forget(id: string): void {
     setEdits((m) => {
@@ -45,10 +48,13 @@ export const explorer = {
       return n;
     });
   },
-  /** Pages were listed again: the service's rows now hold the edits. */
+  /** Pages are listed again: once they are in, the service's rows hold the edits made so far. */
   relisted(): void {
-    setEdits(new Map());
+    const upTo = editClock;
     setRelist((n) => n + 1);
+    setTimeout(() => {
+      setEdits((m) => new Map([...m].filter(([, e]) => e.at > upTo)));
+    }, EDITS_OUTLIVE_RELIST_MS);
   },
   startRename: (id: string | undefined) => setRenaming(id),
   say(text: string | undefined): void {
