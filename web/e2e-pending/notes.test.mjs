@@ -342,6 +342,42 @@ describe("the workspace", () => {
     },
   );
 
+  it("searches notes with a tag filter and remembers the search", { timeout: 60000 }, async () => {
+    const hit = (
+      await api(a.page, "POST", "/api/notes", {
+        folderId: null,
+        title: "Orbital mechanics",
+        body: "Kepler wrote about ellipses.\n",
+        tags: ["space"],
+      })
+    ).body;
+    await api(a.page, "POST", "/api/notes", {
+      folderId: null,
+      title: "Garden",
+      body: "Ellipses of flower beds.\n",
+    });
+    await a.page.goto(`${service.origin}/notes`);
+    await a.page.locator(".explorer-toolbar").waitFor();
+    await a.page.keyboard.press("Control+Shift+f");
+    const dialog = a.page.getByRole("dialog", { name: "Search notes" });
+    await dialog.getByText("Type to search every note. Add tag:name to filter by tag.").waitFor();
+    const box = dialog.getByRole("textbox", { name: "Search notes" });
+    await box.fill("tag:space   ellipses");
+    const options = dialog.getByRole("option");
+    await options.first().waitFor();
+    assert.equal(await options.count(), 1);
+    assert.match(await options.first().textContent(), /Orbital mechanics/);
+    assert.match((await options.first().locator("mark").textContent()).toLowerCase(), /ellipses/);
+    await box.press("Enter");
+    await a.page.waitForURL(`${service.origin}/notes/${hit.id}`);
+    await a.page.keyboard.press("Control+Shift+f");
+    await dialog.getByRole("heading", { name: "Recent searches" }).waitFor();
+    await dialog.getByRole("option", { name: "tag:space ellipses" }).waitFor();
+    await box.fill("nothing matches this");
+    await dialog.getByText("No notes match “nothing matches this”.").waitFor();
+    await box.press("Escape");
+  });
+
   it("shows Note not found for a note that does not exist", { timeout: 30000 }, async () => {
     await a.page.goto(`${service.origin}/notes/00000000-0000-4000-8000-000000000000`);
     await a.page.getByRole("heading", { name: "Note not found" }).waitFor();
