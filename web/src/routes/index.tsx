@@ -13,6 +13,7 @@ const patterns = [
   "/",
   "/account",
   "/account/settings",
+  "/account/shortcuts",
   "/account/delete",
   "/login",
   "/iam/verify",
@@ -41,6 +42,10 @@ export const routes = (
         preload={() => void accountOverview()}
       />
       <Route path="/account/settings" component={lazy(() => import("./(app)/account/settings"))} />
+      <Route
+        path="/account/shortcuts"
+        component={lazy(() => import("./(app)/account/shortcuts"))}
+      />
       <Route
         path="/account/delete"
         component={lazy(() => import("./(app)/account/delete"))}

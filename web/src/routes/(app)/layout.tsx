@@ -9,6 +9,7 @@ import { RefreshProblemNotice } from "../../shell/RefreshProblems";
 import { PageErrorBoundary } from "../../ui/ErrorViews";
 import { PageSkeleton } from "../../ui/Skeleton";
 import { ToastRegions } from "../../ui/Toasts";
+import { KeyboardShortcuts } from "../../ui/shortcuts/KeyboardShortcuts";
 
 /** The authenticated application layout: skip link, navigation, notices and the main region. */
 export default function AppLayout(props: RouteSectionProps) {
@@ -69,6 +70,9 @@ export default function AppLayout(props: RouteSectionProps) {
         </main>
         <RefreshProblemNotice />
         <ToastRegions />
+        <Show when={account()}>
+          <KeyboardShortcuts />
+        </Show>
       </div>
     </AccountProvider>
   );

@@ -104,6 +104,14 @@ export default function AccountPage() {
               Open
             </a>
           </Row>
+          <Row
+            title="Keyboard shortcuts"
+            description="See and change the keys for anything in the app."
+          >
+            <a class="button" href="/account/shortcuts">
+              Shortcuts
+            </a>
+          </Row>
           <Row title="Sign out" description="End this session on this device.">
             <button
               type="button"
