@@ -15,6 +15,10 @@ const patterns = [
   "/account/settings",
   "/account/shortcuts",
   "/account/delete",
+  "/notes",
+  "/notes/trash",
+  "/notes/tags",
+  "/notes/:noteId",
   "/login",
   "/iam/verify",
   "/desktop/sign-in",
@@ -51,6 +55,12 @@ export const routes = (
         component={lazy(() => import("./(app)/account/delete"))}
         preload={() => void accountOverview()}
       />
+      <Route path="/notes" component={lazy(() => import("./(app)/notes/layout"))}>
+        <Route path="/" component={lazy(() => import("./(app)/notes/index"))} />
+        <Route path="/trash" component={lazy(() => import("./(app)/notes/trash"))} />
+        <Route path="/tags" component={lazy(() => import("./(app)/notes/tags"))} />
+        <Route path="/:noteId" component={lazy(() => import("./(app)/notes/[noteId]"))} />
+      </Route>
     </Route>
     <Route
       path="/login"

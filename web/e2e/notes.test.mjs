@@ -1,6 +1,6 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, newEmail, signIn, startService } from "../e2e/harness.mjs";
+import { launchBrowser, newEmail, signIn, startService } from "./harness.mjs";
 
 // One account, two browser contexts (two devices) on the same note.
 
