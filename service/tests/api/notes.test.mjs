@@ -295,7 +295,7 @@ test("backlinks list mentions with counts, and plain-text matches that are not m
   const links = await mustOk(ada.get(`/api/notes/${linker.id}/links`));
   assert.deepEqual(links.map((l) => [l.heading, l.blockId, l.alias, l.trashed]), [
     [null, null, null, false], ["Steps", null, "the steps", false], [null, "step1", null, false]]);
-  assert.deepEqual(await mustOk(ada.get(`/api/notes/${id}/blocks`)), [{ id: "step1", line: 2, text: "text" }]);
+  assert.deepEqual(await mustOk(ada.get(`/api/notes/${id}/blocks`)), [{ id: "step1", line: 1, text: "text" }]);
 
   const graph = await mustOk(ada.get("/api/notes/graph"));
   assert.deepEqual(graph.edges, [{ source: linker.id, target: id }]);

@@ -74,13 +74,13 @@ TEST(NotesDialect, FindsBlockIds) {
     std::string body;
     std::vector<std::tuple<std::string, std::size_t, std::string>> found;  // id, line, text
   } cases[] = {
-      {"# Title ^head", {{"head", 1, "Title"}}},
-      {"intro\n- [x] done item ^task-1  ", {{"task-1", 2, "done item"}}},
-      {"> quoted ^q1", {{"q1", 1, "quoted"}}},
-      {"3. third ^n3", {{"n3", 1, "third"}}},
-      {"| a | b |\n|---|---|\n| 1 | 2 |\n\n^table1\n\nafter", {{"table1", 1, "| a | b |"}}},
-      {"\n\n^alone", {{"alone", 3, ""}}},
-      {"one ^crlf\r\n\r\n", {{"crlf", 1, "one"}}},
+      {"# Title ^head", {{"head", 0, "Title"}}},
+      {"intro\n- [x] done item ^task-1  ", {{"task-1", 1, "done item"}}},
+      {"> quoted ^q1", {{"q1", 0, "quoted"}}},
+      {"3. third ^n3", {{"n3", 0, "third"}}},
+      {"| a | b |\n|---|---|\n| 1 | 2 |\n\n^table1\n\nafter", {{"table1", 0, "| a | b |"}}},
+      {"\n\n^alone", {{"alone", 2, ""}}},
+      {"one ^crlf\r\n\r\n", {{"crlf", 0, "one"}}},
       // Not ids: glued caret, an own-line id without the blank line, code, bad ids.
       {"word^id", {}},
       {"para\n^id\n", {}},

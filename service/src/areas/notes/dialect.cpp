@@ -405,11 +405,11 @@ std::vector<Block> blocks(std::string_view body) {
       const bool before_blank = i > 0 && blank(i - 1);
       const bool after_blank = i + 1 == lines.size() || blank(i + 1);
       if (before_blank && after_blank) {
-        Block b{trimmed.substr(1), i + 1, ""};
+        Block b{trimmed.substr(1), i, ""};
         if (i >= 2 && !blank(i - 2)) {
           std::size_t first = i - 2;
           while (first > 0 && !blank(first - 1)) --first;
-          b.line = first + 1;
+          b.line = first;
           b.text = preview_of(text_of(first));
         }
         found.push_back(std::move(b));
@@ -418,7 +418,7 @@ std::vector<Block> blocks(std::string_view body) {
     }
     if (auto id = inline_id(line)) {
       if (mask[lines[i].begin + id->second + 1]) continue;
-      found.push_back({id->first, i + 1, preview_of(line.substr(0, id->second))});
+      found.push_back({id->first, i, preview_of(line.substr(0, id->second))});
     }
   }
   return found;

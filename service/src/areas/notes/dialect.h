@@ -34,7 +34,7 @@ std::vector<Mention> mentions(std::string_view body);
 
 struct Block {
   std::string id;
-  std::size_t line = 0;  // 1-based line where the named block starts
+  std::size_t line = 0;  // 0-based index of the line where the named block starts
   std::string text;      // preview: the block's first line without markers, at most 80 characters
 };
 
