@@ -42,10 +42,15 @@ try {
   );
 
   const typing = {};
-  for (const dialect of [false, true]) {
+  const names = {
+    plain: "plain markdown",
+    source: "note editor, Source",
+    live: "note editor, Live Preview",
+  };
+  for (const mode of ["plain", "source", "live"]) {
     const lines = await page.evaluate(
-      (d) => window.bench.mountEditor(10_000, d),
-      dialect,
+      (m) => window.bench.mountEditor(10_000, m),
+      mode,
     );
     await page.waitForTimeout(300);
     for (let i = 0; i < 150; i++) {
@@ -53,16 +58,15 @@ try {
       await page.waitForTimeout(15);
     }
     await page.waitForTimeout(200);
-    typing[dialect ? "dialect" : "plain"] = await page.evaluate(() =>
+    const t = (typing[mode] = await page.evaluate(() =>
       window.bench.typingLatency(),
-    );
-    const t = typing[dialect ? "dialect" : "plain"];
+    ));
     console.log(
-      `typing in a ${lines}-line note (${dialect ? "note editor, Live Preview" : "plain markdown"}): ${t.count} keys, p50 ${t.p50.toFixed(1)} ms, p95 ${t.p95.toFixed(1)} ms`,
+      `typing in a ${lines}-line note (${names[mode]}): ${t.count} keys, p50 ${t.p50.toFixed(1)} ms, p95 ${t.p95.toFixed(1)} ms`,
     );
   }
   console.log(
-    `typing latency ratio (note editor / plain markdown, p50): ${(typing.dialect.p50 / typing.plain.p50).toFixed(2)}`,
+    `typing latency ratio against plain markdown (p50): Source ${(typing.source.p50 / typing.plain.p50).toFixed(2)}, Live Preview ${(typing.live.p50 / typing.plain.p50).toFixed(2)}`,
   );
 } finally {
   await browser.close();

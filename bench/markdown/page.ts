@@ -1,5 +1,5 @@
 // The benchmark page: our renderer against markdown-it on the same text, and an editor with the
-// note dialect (Live Preview on) or plain markdown over a 10,000-line note for typing latency.
+// note dialect (Source or Live Preview) or plain markdown over a 10,000-line note for typing latency.
 import { markdown } from "@codemirror/lang-markdown";
 import { EditorState } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
@@ -66,7 +66,7 @@ let view: EditorView | undefined;
 const latencies: number[] = [];
 let pressedAt = 0;
 
-export function mountEditor(lines: number, dialect: boolean) {
+export function mountEditor(lines: number, mode: "plain" | "source" | "live") {
   view?.destroy();
   latencies.length = 0;
   const doc = sampleNote(lines * 40)
@@ -79,9 +79,12 @@ export function mountEditor(lines: number, dialect: boolean) {
     state: EditorState.create({
       doc,
       extensions: [
-        dialect
-          ? noteEditorExtensions({ titles: () => new Map() })
-          : markdown(),
+        mode === "plain"
+          ? markdown()
+          : noteEditorExtensions({
+              titles: () => new Map(),
+              livePreview: mode === "live",
+            }),
         EditorView.updateListener.of((u) => {
           if (!u.docChanged || !pressedAt) return;
           const start = pressedAt;

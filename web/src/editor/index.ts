@@ -23,6 +23,7 @@ import { revealFlash } from "./reveal";
 import { defaultNoteEditorSettings, type NoteEditorSettings } from "./settings";
 import { noteDialect } from "./syntax";
 import { noteTheme } from "./theme";
+import "../markdown/markdown.css";
 
 export interface NoteEditorOptions extends NoteEditorHost {
   settings?: NoteEditorSettings;

@@ -5,6 +5,7 @@ import {
   type EditorState,
   type Extension,
   type Range,
+  type Transaction,
 } from "@codemirror/state";
 import {
   Decoration,
@@ -299,7 +300,7 @@ const inlinePreview = ViewPlugin.fromClass(
 );
 
 /** Block widgets: math blocks, Mermaid fences and tables, shown while the selection is outside. */
-function blockDecorations(state: EditorState): DecorationSet {
+export function blockDecorations(state: EditorState): DecorationSet {
   const builder = new RangeSetBuilder<Decoration>();
   const containers = new Set(["Document", "Blockquote", "BulletList", "OrderedList", "ListItem"]);
   syntaxTree(state).iterate({
@@ -342,12 +343,66 @@ function blockDecorations(state: EditorState): DecorationSet {
   return builder.finish();
 }
 
+const BLOCK_NODES = new Set(["BlockMath", "FencedCode", "Table"]);
+const BLOCK_MARKERS = /\$\$|\||```|~~~/;
+
+function inBlockNode(state: EditorState, pos: number): boolean {
+  const tree = syntaxTree(state);
+  for (const side of [-1, 1] as const)
+    for (let n: SyntaxNode | null = tree.resolveInner(pos, side); n; n = n.parent)
+      if (BLOCK_NODES.has(n.name)) return true;
+  return false;
+}
+
+function touchesAny(set: DecorationSet, state: EditorState): boolean {
+  let hit = false;
+  for (const r of state.selection.ranges) set.between(r.from, r.to, () => void (hit = true));
+  return hit;
+}
+
+/**
+ * Whether a transaction can change the block widgets. Typing in ordinary text (most
+ * keystrokes) only maps them, which keeps long notes quick to edit.
+ */
+function blocksMayChange(value: DecorationSet, tr: Transaction): boolean {
+  const { state, startState } = tr;
+  if (tr.selection || tr.docChanged) {
+    if (touchesAny(value, startState) || touchesAny(value.map(tr.changes), state)) return true;
+    if (startState.selection.ranges.some((r) => inBlockNode(startState, r.head))) return true;
+    if (state.selection.ranges.some((r) => inBlockNode(state, r.head))) return true;
+  }
+  if (tr.docChanged) {
+    let marked = false;
+    tr.changes.iterChangedRanges((_fromA, _toA, from, to) => {
+      const a = state.doc.lineAt(from);
+      const b = state.doc.lineAt(to);
+      if (BLOCK_MARKERS.test(state.sliceDoc(a.from, b.to))) marked = true;
+    });
+    if (marked) return true;
+    // A deletion may join or split lines of a block without a marker on the changed line.
+    let removed = false;
+    tr.changes.iterChanges((fa, ta) => {
+      if (
+        BLOCK_MARKERS.test(
+          startState.sliceDoc(startState.doc.lineAt(fa).from, startState.doc.lineAt(ta).to),
+        )
+      )
+        removed = true;
+    });
+    return removed;
+  }
+  return false;
+}
+
 const blockPreview = StateField.define<DecorationSet>({
   create: (state) => blockDecorations(state),
   update(value, tr) {
-    if (tr.docChanged || tr.selection || syntaxTree(tr.startState) !== syntaxTree(tr.state))
-      return blockDecorations(tr.state);
-    return value;
+    if (!tr.docChanged && !tr.selection) {
+      return syntaxTree(tr.startState) !== syntaxTree(tr.state) || tr.reconfigured
+        ? blockDecorations(tr.state)
+        : value;
+    }
+    return blocksMayChange(value, tr) ? blockDecorations(tr.state) : value.map(tr.changes);
   },
   provide: (f) => EditorView.decorations.from(f),
 });
