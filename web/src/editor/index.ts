@@ -18,6 +18,7 @@ import { noteEditorHost, type NoteEditorHost } from "./context";
 import { noteFolding } from "./folding";
 import { commandKeymap } from "./keys";
 import { linkHandling } from "./links";
+import { hangingIndent } from "./hangingIndent";
 import { livePreview } from "./livePreview";
 import { revealFlash } from "./reveal";
 import { defaultNoteEditorSettings, type NoteEditorSettings } from "./settings";
@@ -113,6 +114,7 @@ export function noteEditorExtensions(options: NoteEditorOptions): Extension[] {
     settingsPart.of(settingsExtensions(settings, compact)),
     previewMode.of(live ? livePreview() : []),
     linkHandling(),
+    hangingIndent,
     revealFlash,
     search({ top: true }),
     phrases,
