@@ -19,6 +19,7 @@ import { noteFolding } from "./folding";
 import { commandKeymap } from "./keys";
 import { linkHandling } from "./links";
 import { hangingIndent } from "./hangingIndent";
+import { findMatchCount } from "./findCount";
 import { livePreview } from "./livePreview";
 import { revealFlash } from "./reveal";
 import { defaultNoteEditorSettings, type NoteEditorSettings } from "./settings";
@@ -81,6 +82,7 @@ const phrases = EditorState.phrases.of({
   Replace: "Replace with",
   replace: "Replace this match",
   "replace all": "Replace all matches",
+  all: "Select all matches",
   close: "Close (Esc)",
   "Go to line": "Go to line",
 });
@@ -117,6 +119,7 @@ export function noteEditorExtensions(options: NoteEditorOptions): Extension[] {
     hangingIndent,
     revealFlash,
     search({ top: true }),
+    findMatchCount,
     phrases,
     EditorView.editorAttributes.of({
       class: compact ? "cm-note-editor cm-note-compact" : "cm-note-editor",

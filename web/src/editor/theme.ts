@@ -48,6 +48,7 @@ export function noteTheme(o: { readableLineLength: boolean; compact: boolean }):
         textDecoration: "underline",
         cursor: "pointer",
       },
+      ".cm-search-count": { margin: "0 0.5em", fontSize: "0.9em" },
       ".cm-underline": { textDecoration: "underline" },
       ".cm-block-id": { fontSize: "0.75em", opacity: "0.55" },
       ".cm-dialect-comment": { opacity: "0.55", fontStyle: "italic" },

@@ -1,4 +1,5 @@
 import { describe, expect, test } from "vitest";
+import { matchCountText } from "../../src/editor/findCount";
 import { noteEditorCommands } from "../../src/editor/commands";
 import { codemirrorKey } from "../../src/editor/keys";
 import { noteEditorSettingsOf, defaultNoteEditorSettings } from "../../src/editor/settings";
@@ -60,4 +61,13 @@ describe("notes.editor settings", () => {
     expect(noteEditorSettingsOf({ indent: { tabSize: 0 } }).indent.tabSize).toBe(1);
     expect(noteEditorSettingsOf({ indent: { tabSize: 2.5 } }).indent.tabSize).toBe(4);
   });
+});
+
+describe("find panel count", () => {
+  test.each([
+    [0, false, "No results"],
+    [1, false, "1 match"],
+    [1234, false, "1,234 matches"],
+    [10_000, true, "10,000+ matches"],
+  ])("%i", (n, capped, text) => expect(matchCountText(n, capped)).toBe(text));
 });
