@@ -1,3 +1,4 @@
+import { noteEditorCommands } from "../editor";
 import { registerCommands } from "../lib/core/commands/keyboard";
 import type { Command } from "../lib/core/commands/types";
 import { openNoteSearch, openSwitcher } from "./dialogs/dialogState";
@@ -74,9 +75,10 @@ export function notesCommands(): Command<NotesCommandContext, { noteId?: string 
 
 let registered = false;
 
-/** Registers the notes commands with the keyboard registry once. */
+/** Registers the notes commands and the note editor's with the keyboard registry once. */
 export function registerNotesCommands(): void {
   if (registered) return;
   registered = true;
   registerCommands(notesCommands() as Command[]);
+  registerCommands(noteEditorCommands() as Command[]);
 }

@@ -1,3 +1,4 @@
+import { createAsync, useLocation, useNavigate } from "@solidjs/router";
 import type { EditorView } from "@codemirror/view";
 import {
   For,
@@ -9,46 +10,40 @@ import {
   onCleanup,
   onMount,
 } from "solid-js";
+import {
+  noteEditorSettingsOf,
+  setNoteEditorSettings,
+  type MentionSources,
+  type NoteEditorHost,
+} from "../../editor";
 import { displayMessage } from "../../lib/core/api/errors";
+import { useCommandRegion } from "../../lib/core/commands/solid";
 import { onTeardown } from "../../lib/core/auth/leavePage";
 import { settingAt, useSettings } from "../../lib/core/prefs/preferences";
-import { fetchLatestNote, noteRegistry, unsavedStore } from "../data";
+import {
+  fetchLatestNote,
+  noteBlocks,
+  noteOutline,
+  noteRegistry,
+  noteTree,
+  resolver,
+  unsavedStore,
+} from "../data";
 import type { AutosaveSnapshot } from "../saving/autosave";
 import type { StoreHealth } from "../saving/unsavedStore";
 import type { Note } from "../types";
-import {
-  SourceEditor,
-  defaultEditorOptions,
-  editorTarget,
-  type EditorOptions,
-} from "./SourceEditor";
+import { fileAddress } from "./fileAddress";
+import { SourceEditor, editorTarget } from "./SourceEditor";
 import { CONFLICT_TEXT, RESTORED_TEXT, countsText, statusText, storageText } from "./status";
+import { createTitleMap } from "./titles";
 
 let appLeaving = false;
 onTeardown(() => {
   appLeaving = true;
 });
 
-function editorOptionsOf(settings: Record<string, unknown>): EditorOptions {
-  const at = (path: string) => settingAt(settings, `notes.editor.${path}`);
-  const flag = (path: string, fallback: boolean) =>
-    typeof at(path) === "boolean" ? (at(path) as boolean) : fallback;
-  const size = at("indent.tabSize");
-  return {
-    lineWrapping: flag("lineWrapping", defaultEditorOptions.lineWrapping),
-    showLineNumbers: flag("showLineNumbers", defaultEditorOptions.showLineNumbers),
-    highlightActiveLine: flag("highlightActiveLine", defaultEditorOptions.highlightActiveLine),
-    spellcheck: flag("spellcheck", defaultEditorOptions.spellcheck),
-    useTabs: flag("indent.useTabs", defaultEditorOptions.useTabs),
-    tabSize:
-      typeof size === "number" && Number.isInteger(size) && size >= 1 && size <= 8
-        ? size
-        : defaultEditorOptions.tabSize,
-  };
-}
-
 /**
- * The editor pane of one note: title, tag and alias chips, the body in Source mode, the status
+ * The editor pane of one note: title, tag and alias chips, the body in Live Preview or Source, the status
  * line and the conflict banner. It holds the note's autosave for as long as it is mounted.
  */
 export function NotePane(props: { note: Note; focusTitle?: boolean }) {
@@ -71,7 +66,25 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   const [countsBody, setCountsBody] = createSignal("");
   const [loadError, setLoadError] = createSignal<string | undefined>();
   const settings = useSettings();
-  const options = createMemo(() => editorOptionsOf(settings()));
+  const editorSettings = createMemo(() =>
+    noteEditorSettingsOf(settingAt(settings(), "notes.editor")),
+  );
+  // Follows the livePreview setting until the toggle is used in this pane.
+  const [chosenMode, setChosenMode] = createSignal<"live" | "source" | undefined>();
+  const mode = () => chosenMode() ?? (editorSettings().livePreview ? "live" : "source");
+  const navigate = useNavigate();
+  const location = useLocation();
+  const target = () => {
+    const hash = location.hash.replace(/^#/, "");
+    if (hash === "") return undefined;
+    try {
+      return decodeURIComponent(hash);
+    } catch {
+      return undefined;
+    }
+  };
+  const tree = createAsync(() => noteTree());
+  const treeNotes = () => tree()?.notes ?? [];
 
   const body = () => snap().unsaved.body ?? shown().body;
   const title = () => titleDraft() ?? snap().unsaved.title ?? shown().title;
@@ -79,6 +92,29 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   const aliases = () => snap().unsaved.aliases ?? shown().aliases;
   const initialBody = body();
   setCountsBody(initialBody);
+  const titleMap = createTitleMap(treeNotes, countsBody, resolver);
+  const host: NoteEditorHost = {
+    titles: titleMap,
+    notice: setNotice,
+    openMention: (id, _how, target, state) =>
+      state === "trashed"
+        ? navigate("/notes/trash")
+        : navigate(`/notes/${id}${target ? "#" + encodeURIComponent(target) : ""}`),
+    openPath: (path) => navigate(path),
+    fileUrl: fileAddress,
+  };
+  const completion: MentionSources = {
+    notes: () =>
+      treeNotes().map((n) => ({
+        id: n.id,
+        title: n.title,
+        aliases: n.aliases,
+        updatedAt: n.updatedAt,
+        live: true,
+      })),
+    headings: (id) => noteOutline(id),
+    blocks: (id) => noteBlocks(id),
+  };
 
   let countsTimer: ReturnType<typeof setTimeout> | undefined;
   const followCounts = (text: string) => {
@@ -108,10 +144,19 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
 
   let detachEditor: (() => void) | undefined;
   let titleInput: HTMLInputElement | undefined;
+  let editorView: EditorView | undefined;
   const onView = (view: EditorView | undefined) => {
+    editorView = view;
     detachEditor?.();
     detachEditor = view ? handle.attachEditor(editorTarget(view)) : undefined;
   };
+
+  // Chips read the title map when drawn; a reconfigure redraws them once new titles arrive.
+  createEffect(
+    on(titleMap, () => editorView && setNoteEditorSettings(editorView, editorSettings()), {
+      defer: true,
+    }),
+  );
 
   const hide = () => {
     autosave.flushOnHide();
@@ -218,19 +263,42 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
           <For each={aliases()}>{(a) => <li class="note-chip note-alias">{a}</li>}</For>
         </ul>
       </Show>
-      <SourceEditor
-        label="Note text"
-        docKey={noteId}
-        text={body()}
-        revision={revision()}
-        options={options()}
-        onView={onView}
-        onComposing={(c) => autosave.setComposing(c)}
-        onInput={(text) => {
-          autosave.edit({ body: text });
-          followCounts(text);
-        }}
-      />
+      <div class="note-mode">
+        <button
+          type="button"
+          class="note-mode-toggle"
+          title={mode() === "live" ? "Show the markdown source" : "Show Live Preview"}
+          onClick={() => setChosenMode(mode() === "live" ? "source" : "live")}
+        >
+          {mode() === "live" ? "Source" : "Live Preview"}
+        </button>
+      </div>
+      <div
+        class="note-editor-host"
+        ref={useCommandRegion("notes.editor", () => ({
+          view: editorView,
+          noteId,
+          notice: setNotice,
+        }))}
+      >
+        <SourceEditor
+          label="Note text"
+          docKey={noteId}
+          text={body()}
+          revision={revision()}
+          livePreview={mode() === "live"}
+          settings={editorSettings()}
+          host={host}
+          completion={completion}
+          target={target()}
+          onView={onView}
+          onComposing={(c) => autosave.setComposing(c)}
+          onInput={(text) => {
+            autosave.edit({ body: text });
+            followCounts(text);
+          }}
+        />
+      </div>
       <footer class="note-status" aria-live="polite">
         <span class="note-save-status" data-status={snap().status}>
           {statusText(snap())}

@@ -1,57 +1,29 @@
-import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
-import { markdown } from "@codemirror/lang-markdown";
-import { defaultHighlightStyle, syntaxHighlighting } from "@codemirror/language";
-import {
-  Annotation,
-  Compartment,
-  EditorState,
-  Transaction,
-  type Extension,
-} from "@codemirror/state";
-import {
-  EditorView,
-  drawSelection,
-  highlightActiveLine,
-  keymap,
-  lineNumbers,
-} from "@codemirror/view";
+import { Annotation, EditorState, Prec, Transaction } from "@codemirror/state";
+import { EditorView, keymap } from "@codemirror/view";
 import { createEffect, on, onCleanup, onMount } from "solid-js";
+import {
+  forgetState,
+  noteEditorExtensions,
+  recallState,
+  rememberState,
+  revealInEditor,
+  setLivePreview,
+  setNoteEditorSettings,
+  type MentionSources,
+  type NoteEditorHost,
+  type NoteEditorSettings,
+} from "../../editor";
+import { commandKeyHandler } from "../../lib/core/commands";
 import type { TextChange } from "../saving/merge";
 import type { EditorTarget } from "../saving/reconciler";
 
-/** The note body in Source mode: CodeMirror with the markdown language. */
-
-export interface EditorOptions {
-  lineWrapping: boolean;
-  showLineNumbers: boolean;
-  highlightActiveLine: boolean;
-  spellcheck: boolean;
-  useTabs: boolean;
-  tabSize: number;
-}
-
-export const defaultEditorOptions: EditorOptions = {
-  lineWrapping: true,
-  showLineNumbers: false,
-  highlightActiveLine: false,
-  spellcheck: true,
-  useTabs: true,
-  tabSize: 4,
-};
+/**
+ * The note body: CodeMirror with the note editor's extensions, in Live Preview or Source. Mode
+ * and settings switch in place, keeping undo history, selection and scroll.
+ */
 
 /** Marks changes that came from elsewhere, so they are not reported as typing. */
 const remote = Annotation.define<boolean>();
-
-function optionExtensions(o: EditorOptions): Extension[] {
-  const ext: Extension[] = [
-    EditorState.tabSize.of(o.tabSize),
-    EditorView.contentAttributes.of({ spellcheck: o.spellcheck ? "true" : "false" }),
-  ];
-  if (o.lineWrapping) ext.push(EditorView.lineWrapping);
-  if (o.showLineNumbers) ext.push(lineNumbers());
-  if (o.highlightActiveLine) ext.push(highlightActiveLine());
-  return ext;
-}
 
 /** The reconciler's view of a CodeMirror editor. */
 export function editorTarget(view: EditorView): EditorTarget {
@@ -78,55 +50,94 @@ export function SourceEditor(props: {
   text: string;
   /** Raising it reloads the text and forgets the undo history. */
   revision: number;
-  options: EditorOptions;
+  livePreview: boolean;
+  settings: NoteEditorSettings;
+  host: NoteEditorHost;
+  completion: MentionSources;
+  /** Keep each document's state (history, selection, scroll) when switching documents. */
+  remember?: boolean;
+  /** A heading or block to scroll to and flash. */
+  target?: string;
   onInput: (text: string) => void;
   onComposing?: (composing: boolean) => void;
   onView?: (view: EditorView | undefined) => void;
 }) {
   let host!: HTMLDivElement;
   let view: EditorView | undefined;
-  const options = new Compartment();
 
-  const stateFor = (text: string) =>
-    EditorState.create({
-      doc: text,
-      extensions: [
-        history(),
-        drawSelection(),
-        markdown(),
-        syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
-        keymap.of([...defaultKeymap, ...historyKeymap, indentWithTab]),
-        options.of(optionExtensions(props.options)),
-        EditorView.contentAttributes.of({ "aria-label": props.label }),
-        EditorView.updateListener.of((u) => {
-          if (!u.docChanged) return;
-          if (u.transactions.every((t) => t.annotation(remote))) return;
-          props.onInput(u.state.doc.toString());
-        }),
-        EditorView.domEventHandlers({
-          compositionstart: () => props.onComposing?.(true),
-          compositionend: () => props.onComposing?.(false),
-        }),
-      ],
-    });
+  // Mode and settings are read once per state; later changes reconfigure the running view.
+  const extensions = () => [
+    noteEditorExtensions({
+      ...props.host,
+      settings: props.settings,
+      livePreview: props.livePreview,
+      noteId: props.docKey,
+      completion: props.completion,
+    }),
+    Prec.highest(keymap.of([commandKeyHandler()])),
+    EditorView.contentAttributes.of({ "aria-label": props.label }),
+    EditorView.updateListener.of((u) => {
+      if (!u.docChanged) return;
+      if (u.transactions.every((t) => t.annotation(remote))) return;
+      props.onInput(u.state.doc.toString());
+    }),
+    EditorView.domEventHandlers({
+      compositionstart: () => props.onComposing?.(true),
+      compositionend: () => props.onComposing?.(false),
+    }),
+  ];
+  const stateFor = (text: string) => EditorState.create({ doc: text, extensions: extensions() });
 
   onMount(() => {
     view = new EditorView({ state: stateFor(props.text), parent: host });
     props.onView?.(view);
+    if (props.target) revealInEditor(view, props.target);
   });
 
   createEffect(
     on(
-      () => [props.docKey, props.revision] as const,
-      () => view?.setState(stateFor(props.text)),
+      () => props.docKey,
+      (key, oldKey) => {
+        if (!view || oldKey === undefined) return;
+        if (props.remember) rememberState(oldKey, view);
+        const back = props.remember ? recallState(key, props.text, extensions()) : undefined;
+        view.setState(back?.state ?? stateFor(props.text));
+        if (back) view.scrollDOM.scrollTop = back.scrollTop;
+      },
       { defer: true },
     ),
   );
 
   createEffect(
     on(
-      () => props.options,
-      (o) => view?.dispatch({ effects: options.reconfigure(optionExtensions(o)) }),
+      () => props.revision,
+      () => {
+        if (!view) return;
+        forgetState(props.docKey);
+        view.setState(stateFor(props.text));
+      },
+      { defer: true },
+    ),
+  );
+
+  createEffect(
+    on(
+      () => props.livePreview,
+      (live) => view && setLivePreview(view, live),
+      { defer: true },
+    ),
+  );
+  createEffect(
+    on(
+      () => props.settings,
+      (s) => view && setNoteEditorSettings(view, s),
+      { defer: true },
+    ),
+  );
+  createEffect(
+    on(
+      () => props.target,
+      (t) => view && t && revealInEditor(view, t),
       { defer: true },
     ),
   );

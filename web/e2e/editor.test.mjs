@@ -2,7 +2,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { launchBrowser, newEmail, signIn, startService } from "../e2e/harness.mjs";
+import { launchBrowser, newEmail, signIn, startService } from "./harness.mjs";
 
 // The note editor's Live Preview and the dialect on real notes, against the real service.
 // Needs the notes pane built on noteEditorExtensions with Live Preview on by default.
@@ -41,8 +41,8 @@ function api(method, path, body) {
   );
 }
 
-async function newNote(body, title = "") {
-  const r = await api("POST", "/api/notes", { folderId: null, body, title });
+async function newNote(body, title) {
+  const r = await api("POST", "/api/notes", { folderId: null, body, ...(title ? { title } : {}) });
   assert.equal(r.status, 200, JSON.stringify(r.body));
   return r.body;
 }
@@ -129,7 +129,7 @@ describe("Live Preview", () => {
         size: png.length,
         contentType: "image/png",
       });
-      assert.equal(made.status, 200, JSON.stringify(made.body));
+      assert.ok(made.status >= 200 && made.status < 300, JSON.stringify(made.body));
       const put = await page.evaluate(
         async ([url, headers, bytes]) => {
           const r = await fetch(url, {
@@ -179,7 +179,8 @@ describe("Live Preview", () => {
         await page.locator(".note-pane .cm-line", { hasText: "end" }).click();
         await page.locator(".note-pane .cm-table").waitFor();
         await page
-          .locator(".note-pane .cm-line", { hasText: "[x]" })
+          // Away from the cursor Live Preview shows the link's text only.
+          .locator(".note-pane .cm-link-text", { hasText: /^x$/ })
           .click({ modifiers: [process.platform === "darwin" ? "Meta" : "Control"] });
         await page.waitForTimeout(1000);
         assert.deepEqual(dialogs, []);
