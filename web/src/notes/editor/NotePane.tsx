@@ -36,6 +36,7 @@ import { fileAddress } from "./fileAddress";
 import { SourceEditor, editorTarget } from "./SourceEditor";
 import { CONFLICT_TEXT, RESTORED_TEXT, countsText, statusText, storageText } from "./status";
 import { createTitleMap } from "./titles";
+import "./notePane.css";
 
 let appLeaving = false;
 onTeardown(() => {
