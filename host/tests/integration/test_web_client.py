@@ -30,9 +30,11 @@ def test_embedded_web_client_loads_and_deep_routes_reload(launch):
 
     host.navigate("quorvantis-app://localhost/notes/123")
     wait_for(lambda: host.script("return document.readyState") == "complete", what="the reload")
-    assert host.url() == "quorvantis-app://localhost/notes/123"
-    # The answer is the web client's shell (whatever the client then shows for
-    # the route), not an error page of the host.
+    # The client may move on from the route by itself (the sign-in gate sends a
+    # signed-out app elsewhere), so the address is only required to stay in
+    # the app; what matters is that the deep address was answered with the
+    # web client's shell, not an error page of the host.
+    assert host.url().startswith("quorvantis-app://localhost/")
     assert host.script("return document.title").endswith("Quorvantis")
     assert host.script("return document.getElementById('root') !== null") is True
     assert host.script(
