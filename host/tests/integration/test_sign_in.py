@@ -15,7 +15,7 @@ from servers import Service
 @pytest.fixture
 def service():
     if not SERVICE.exists():
-        pytest.skip(f"{SERVICE} is not built")
+        pytest.fail(f"{SERVICE} is not built; the test command builds it before this suite")
     s = Service(SERVICE)
     yield s
     s.close()

@@ -78,10 +78,10 @@ def test_desktop_sign_in_with_the_web_client_and_a_restart(desktop, launch):
     """The release program's own pages: /login hands off to the browser, the
     link comes back through a second launch, and the session survives a restart."""
     if not (WEB_DIST / "index.html").exists() or not SERVICE.exists():
-        pytest.skip("needs the built web client and service")
+        pytest.fail("needs the built web client and service; the test command builds both first")
     # The web client and the release program both talk to the compiled-in origin.
     if not port_is_free(8080):
-        pytest.skip("the service origin's port 8080 is taken")
+        pytest.fail("port 8080 (the compiled-in service origin) is taken: stop whatever listens there")
     service = Service(SERVICE, listen="127.0.0.1:8080")
     try:
         host = launch(binary=PROGRAM)
