@@ -10,6 +10,7 @@
 #include "auth/rate_limit.h"
 #include "auth/sessions.h"
 #include "db/database.h"
+#include "http/api.h"
 #include "mail/mailer.h"
 #include "objects/object_store.h"
 #include "settings.h"
@@ -27,6 +28,12 @@ struct Services {
   auth::RateLimiter sign_in_per_client;
   objects::ObjectStore* objects = nullptr;  // where uploaded files' bytes are kept
 };
+
+// A route handler bound to the services it is built with.
+using ServiceHandler = http::Response (*)(http::ApiContext&, Services&);
+inline http::ApiHandler bind_services(Services& s, ServiceHandler fn) {
+  return [fn, &s](http::ApiContext& ctx) { return fn(ctx, s); };
+}
 
 // Reads the key file, creating it (mode 0600, 32 random bytes as hex) on first start.
 std::string load_or_create_secret_key(const std::filesystem::path& file);

@@ -139,9 +139,7 @@ http::Response desktop_token(http::ApiContext& ctx, Services& s) {
 
 void add_routes(http::Api& api, Services& s) {
   using http::Access;
-  auto bind = [&s](http::Response (*fn)(http::ApiContext&, Services&)) {
-    return [fn, &s](http::ApiContext& ctx) { return fn(ctx, s); };
-  };
+  auto bind = [&s](ServiceHandler fn) { return bind_services(s, fn); };
   api.add("POST", "/api/iam/magic-link", Access::anyone, bind(magic_link), 16 * 1024);
   api.add("POST", "/api/iam/verify", Access::anyone, bind(verify), 16 * 1024);
   api.add("GET", "/api/iam/me", Access::anyone, bind(me));

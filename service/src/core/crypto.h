@@ -17,6 +17,9 @@ std::string hmac_sha256(std::string_view key, std::string_view data);  // 32 raw
 // RFC 4648 section 5, without padding.
 std::string base64url(std::string_view bytes);
 // Decodes unpadded (or padded) base64url; false on any character outside the alphabet.
+// RFC 4648 section 4 (the standard alphabet), with padding: for CSP hashes
+// and MIME encoded words.
+std::string base64(std::string_view bytes);
 bool base64url_decode(std::string_view text, std::string& out);
 
 std::string hex(std::string_view bytes);  // lower case

@@ -72,8 +72,6 @@ class Database {
   virtual Dialect dialect() const = 0;
   virtual void read(const std::function<void(Connection&)>& work) = 0;
   virtual void write(const std::function<void(Connection&)>& work) = 0;
-  // A cheap check that the storage answers.
-  virtual bool healthy() = 0;
 
   template <class F>
   auto read_value(F&& f) {

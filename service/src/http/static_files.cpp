@@ -96,14 +96,7 @@ std::string WebRoot::shell_policy(std::string_view html) {
     if (close == std::string_view::npos) break;
     if (tag.find(" src=") == std::string_view::npos) {
       const auto body = html.substr(tag_end + 1, close - tag_end - 1);
-      std::string b64;
-      // Standard base64 for CSP hashes: convert from base64url and pad.
-      b64 = crypto::base64url(crypto::sha256(body));
-      for (auto& c : b64) {
-        if (c == '-') c = '+';
-        if (c == '_') c = '/';
-      }
-      while (b64.size() % 4) b64 += '=';
+      const auto b64 = crypto::base64(crypto::sha256(body));
       hashes += " 'sha256-" + b64 + "'";
     }
     pos = close + 9;

@@ -49,13 +49,7 @@ std::string quoted_printable(std::string_view text) {
 std::string header_text(std::string_view text) {
   for (unsigned char c : text) {
     if (c >= 128 || c < 32) {
-      std::string b64 = crypto::base64url(text);
-      for (auto& ch : b64) {
-        if (ch == '-') ch = '+';
-        if (ch == '_') ch = '/';
-      }
-      while (b64.size() % 4) b64 += '=';
-      return "=?UTF-8?B?" + b64 + "?=";
+      return "=?UTF-8?B?" + crypto::base64(text) + "?=";
     }
   }
   return std::string(text);

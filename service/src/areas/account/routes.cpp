@@ -86,9 +86,7 @@ http::Response remove_account(http::ApiContext& ctx, Services& s) {
 
 void add_routes(http::Api& api, Services& s) {
   using http::Access;
-  auto bind = [&s](http::Response (*fn)(http::ApiContext&, Services&)) {
-    return [fn, &s](http::ApiContext& ctx) { return fn(ctx, s); };
-  };
+  auto bind = [&s](ServiceHandler fn) { return bind_services(s, fn); };
   api.add("GET", "/api/account", Access::session, bind(get));
   api.add("PATCH", "/api/account", Access::session, bind(patch), 512 * 1024);
   api.add("DELETE", "/api/account", Access::session, bind(remove_account), 16 * 1024);

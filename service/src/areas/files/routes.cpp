@@ -603,9 +603,7 @@ http::Response complete_route(http::ApiContext& ctx, Services& s) {
 
 void add_routes(http::Api& api, Services& s) {
   using http::Access;
-  auto bind = [&s](http::Response (*fn)(http::ApiContext&, Services&)) {
-    return [fn, &s](http::ApiContext& ctx) { return fn(ctx, s); };
-  };
+  auto bind = [&s](ServiceHandler fn) { return bind_services(s, fn); };
   api.add("GET", "/api/files", Access::session, bind(list));
   api.add("GET", "/api/files/expanded", Access::session, bind(expanded));
   api.add("GET", "/api/files/folders", Access::session, bind(folders));

@@ -23,7 +23,7 @@ constexpr std::size_t kNoteBodyLimit =
     4 * 1024 * 1024;  // bytes of JSON: 500,000 characters and escapes
 constexpr std::size_t kPageLimit = 100;
 
-using Handler = http::Response (*)(http::ApiContext&, Services&);
+using Handler = ServiceHandler;
 
 http::Response ok(json::value v) { return http::Response::json(200, v); }
 
@@ -473,7 +473,7 @@ http::Response delete_tag(http::ApiContext& ctx, Services& s) {
 
 void add_routes(http::Api& api, Services& s) {
   using http::Access;
-  auto bind = [&s](Handler fn) { return [fn, &s](http::ApiContext& ctx) { return fn(ctx, s); }; };
+  auto bind = [&s](Handler fn) { return bind_services(s, fn); };
   auto add = [&](const char* method, const char* path, Handler fn, std::size_t max_body = 0) {
     api.add(method, path, Access::session, bind(fn), max_body);
   };

@@ -130,14 +130,6 @@ class PostgresDatabase final : public Database {
     transaction("BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY", work);
   }
   void write(const std::function<void(Connection&)>& work) override { transaction("BEGIN", work); }
-  bool healthy() override {
-    try {
-      read([](Connection& c) { c.run("SELECT 1"); });
-      return true;
-    } catch (const std::exception&) {
-      return false;
-    }
-  }
 
  private:
   std::unique_ptr<PgConnection> acquire() {

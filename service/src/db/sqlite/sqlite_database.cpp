@@ -163,15 +163,6 @@ class SqliteDatabase final : public Database {
     transaction(*writer_, "BEGIN IMMEDIATE", work);
   }
 
-  bool healthy() override {
-    try {
-      read([](Connection& c) { c.run("SELECT 1"); });
-      return true;
-    } catch (const std::exception&) {
-      return false;
-    }
-  }
-
  private:
   static void transaction(SqliteConnection& conn, const char* begin,
                           const std::function<void(Connection&)>& work) {
