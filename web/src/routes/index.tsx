@@ -18,7 +18,11 @@ const patterns = [
   "/notes",
   "/notes/trash",
   "/notes/tags",
+  "/notes/graph",
   "/notes/:noteId",
+  "/files",
+  "/files/trash",
+  "/files/:folderId",
   "/login",
   "/iam/verify",
   "/desktop/sign-in",
@@ -59,8 +63,12 @@ export const routes = (
         <Route path="/" component={lazy(() => import("./(app)/notes/index"))} />
         <Route path="/trash" component={lazy(() => import("./(app)/notes/trash"))} />
         <Route path="/tags" component={lazy(() => import("./(app)/notes/tags"))} />
+        <Route path="/graph" component={lazy(() => import("./(app)/notes/graph"))} />
         <Route path="/:noteId" component={lazy(() => import("./(app)/notes/[noteId]"))} />
       </Route>
+      <Route path="/files" component={lazy(() => import("./(app)/files/index"))} />
+      <Route path="/files/trash" component={lazy(() => import("./(app)/files/trash"))} />
+      <Route path="/files/:folderId" component={lazy(() => import("./(app)/files/[folderId]"))} />
     </Route>
     <Route
       path="/login"

@@ -10,6 +10,7 @@ import { PageErrorBoundary } from "../../ui/ErrorViews";
 import { PageSkeleton } from "../../ui/Skeleton";
 import { ToastRegions } from "../../ui/Toasts";
 import { KeyboardShortcuts } from "../../ui/shortcuts/KeyboardShortcuts";
+import { UploadsPanel } from "../../files/uploads/UploadsPanel";
 
 /** The authenticated application layout: skip link, navigation, notices and the main region. */
 export default function AppLayout(props: RouteSectionProps) {
@@ -72,6 +73,7 @@ export default function AppLayout(props: RouteSectionProps) {
         <ToastRegions />
         <Show when={account()}>
           <KeyboardShortcuts />
+          <UploadsPanel />
         </Show>
       </div>
     </AccountProvider>

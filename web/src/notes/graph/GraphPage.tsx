@@ -1,0 +1,4 @@
+/** The graph of linked notes. */
+export function GraphPage() {
+  return <h1>Graph</h1>;
+}

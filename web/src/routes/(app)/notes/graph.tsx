@@ -1,0 +1,6 @@
+import { GraphPage } from "../../../notes/graph/GraphPage";
+
+/** /notes/graph */
+export default function NotesGraph() {
+  return <GraphPage />;
+}
