@@ -46,14 +46,19 @@ async function freePort() {
   });
 }
 
-/** A running service with its own data folder and, when asked, its own copy of web/dist. */
+/** The built web client the tests serve: web/dist, or $QV_WEB_DIST when set. */
+export function webDist() {
+  return process.env.QV_WEB_DIST ?? join(webRoot, "dist");
+}
+
+/** A running service with its own data folder and, when asked, its own copy of the web client. */
 export async function startService({ copyWebRoot = false } = {}) {
   const port = await freePort();
   const dataDir = mkdtempSync(join(tmpdir(), "qv-e2e-data-"));
-  let root = join(webRoot, "dist");
+  let root = webDist();
   if (copyWebRoot) {
     root = mkdtempSync(join(tmpdir(), "qv-e2e-web-"));
-    cpSync(join(webRoot, "dist"), root, { recursive: true });
+    cpSync(webDist(), root, { recursive: true });
   }
   const origin = `http://localhost:${port}`;
   const child = spawn(
