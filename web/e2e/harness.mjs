@@ -51,8 +51,11 @@ export function webDist() {
   return process.env.QV_WEB_DIST ?? join(webRoot, "dist");
 }
 
-/** A running service with its own data folder and, when asked, its own copy of the web client. */
-export async function startService({ copyWebRoot = false } = {}) {
+/**
+ * A running service with its own data folder and, when asked, its own copy of the web client;
+ * `args` are further service flags (such as "--uploads-disabled").
+ */
+export async function startService({ copyWebRoot = false, args = [] } = {}) {
   const port = await freePort();
   const dataDir = mkdtempSync(join(tmpdir(), "qv-e2e-data-"));
   let root = webDist();
@@ -72,6 +75,7 @@ export async function startService({ copyWebRoot = false } = {}) {
       root,
       "--public-origin",
       origin,
+      ...args,
     ],
     {
       stdio: ["ignore", "pipe", "pipe"],
