@@ -162,16 +162,21 @@ def test_links_new_windows_and_external_addresses(launch, desktop):
 
     host.click("#external")
     host.click("#external-blank")
+    host.click("#external-noopener")
     host.click("#phone")
     host.click("#mail")
+    # The note editor opens outside links this way: no opener, no referrer.
+    host.script("window.open('https://example.test/editor', '_blank', 'noopener,noreferrer')")
     host.script("window.open('https://example.test/opened'); window.open('/notes/7')")
-    wait_for(lambda: len(desktop.opened()) >= 4, what=f"the URL opener (so far {desktop.opened()})")
+    wait_for(lambda: len(desktop.opened()) >= 6, what=f"the URL opener (so far {desktop.opened()})")
     time.sleep(0.5)
     # Each address starts its own handler process, so they may finish in any order.
     assert sorted(desktop.opened()) == [
         "https://example.test/blank",
+        "https://example.test/editor",
         "https://example.test/opened",
         "https://example.test/page",
+        "https://example.test/rendered",
         "mailto:someone@example.test",
     ]
     assert [e["payload"] for e in host.events("navigate")] == ["/notes/42?tab=1#part", "/notes/7"]
