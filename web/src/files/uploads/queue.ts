@@ -1,18 +1,28 @@
 /**
- * The upload queue shared by every page of the tab.
- * (Contract placeholder: the uploads developer replaces the bodies.)
+ * The upload queue shared by every page of the tab. It lives as long as the page: leaving the
+ * page aborts every transfer and empties it, and the leave guard asks before that happens while
+ * files are still uploading.
  */
 import type { Accessor } from "solid-js";
+import { isLeaving, onTeardown } from "../../lib/core/auth/leavePage";
+import { setUploadsCheck } from "../../lib/core/shell/leaveGuard";
+import { reportError } from "../../lib/core/telemetry";
+import { invalidateFileListings } from "../data";
+import { createUploadQueue } from "./scheduler";
+import { createFolder, serviceTransport } from "./transport";
 
 export type UploadStatus = "queued" | "uploading" | "done" | "failed" | "cancelled";
 
 export interface UploadTask {
+  /** A random UUID made here. */
   id: string;
   name: string;
   size: number;
   folderId: string | null;
   status: UploadStatus;
+  /** 0 to 1. */
   progress: number;
+  /** What went wrong, for failed tasks. */
   error?: string;
   file: File;
 }
@@ -29,17 +39,44 @@ export type UploadOutcome =
   | { status: "failed"; error: string }
   | { status: "cancelled" };
 
-/** The tasks, in the order they were queued. */
-export const uploadTasks: Accessor<readonly UploadTask[]> = () => [];
+const queue = createUploadQueue({
+  transport: serviceTransport,
+  createFolder,
+  refreshListings: invalidateFileListings,
+  isLeaving,
+  report: (error) => reportError(error),
+});
 
-/** Queues files into one folder; one promise per file settles when its task ends. */
+setUploadsCheck(() => queue.uploadsActive());
+onTeardown(() => queue.teardown());
+if (typeof window !== "undefined") {
+  // The desktop host's quit hides the page with a synthetic page-hide: uploads stop as when leaving.
+  window.addEventListener("pagehide", (e) => {
+    if (!(e as PageTransitionEvent).persisted) queue.teardown();
+  });
+}
+
+/** The tasks, in the order they were queued. */
+export const uploadTasks: Accessor<readonly UploadTask[]> = queue.tasks;
+
+/**
+ * Queues files into one folder (null: the top). One promise per file settles when its task first
+ * ends: done with the file's id, failed with the message shown, or cancelled (also when the page
+ * is left). A later retry from the panel does not settle it again.
+ */
 export function enqueueFiles(
   files: readonly File[],
   folderId: string | null,
 ): Promise<UploadOutcome>[] {
-  void files;
-  void folderId;
-  return [];
+  return queue.enqueueFiles(files, folderId);
+}
+
+/** Queues one file and also gives its task id, for callers that cancel it themselves. */
+export function enqueueUpload(
+  file: File,
+  folderId: string | null,
+): { taskId: string; outcome: Promise<UploadOutcome> } {
+  return queue.enqueueFile(file, folderId);
 }
 
 /**
@@ -47,25 +84,30 @@ export function enqueueFiles(
  * then queues every file into the folder made for its directories. Rejects, queueing nothing, when
  * a folder cannot be created.
  */
-export async function uploadTree(
+export function uploadTree(
   files: readonly TreeFile[],
   folderId: string | null,
 ): Promise<Promise<UploadOutcome>[]> {
-  void files;
-  void folderId;
-  return [];
+  return queue.uploadTree(files, folderId);
 }
 
+/** A queued task is cancelled at once; an uploading one has its transfer aborted. */
 export function cancelUpload(taskId: string): void {
-  void taskId;
+  queue.cancelUpload(taskId);
 }
+/** A failed or cancelled task goes back to the queue. */
 export function retryUpload(taskId: string): void {
-  void taskId;
+  queue.retryUpload(taskId);
 }
-export function clearFinished(): void {}
+/** Keeps only the tasks that are queued or uploading. */
+export function clearFinished(): void {
+  queue.clearFinished();
+}
+/** Bytes over every task that was not cancelled: all done ones plus the uploaded share of the rest. */
 export function uploadTotals(): { done: number; total: number } {
-  return { done: 0, total: 0 };
+  return queue.uploadTotals();
 }
+/** True while a task uploads or waits. */
 export function uploadsActive(): boolean {
-  return false;
+  return queue.uploadsActive();
 }
