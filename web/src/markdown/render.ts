@@ -31,6 +31,7 @@ import {
 } from "./mentions";
 import { RangeSet } from "./ranges";
 import { renderSchema } from "./schema";
+import { sections } from "./sections";
 import type { TitleMap } from "./titles";
 
 export interface RenderOptions {
@@ -468,10 +469,35 @@ function afterSanitize(tree: HastRoot) {
   visit(tree);
 }
 
+const parser = unified().use(remarkParse).use(remarkGfm);
+
+/** Moves every position of a section's tree to where the section sits in the whole text. */
+function shiftPositions(node: Nodes, offset: number, lines: number) {
+  const p = node.position;
+  if (p) {
+    p.start = { ...p.start, line: p.start.line + lines, offset: (p.start.offset ?? 0) + offset };
+    p.end = { ...p.end, line: p.end.line + lines, offset: (p.end.offset ?? 0) + offset };
+  }
+  if ("children" in node) for (const c of node.children) shiftPositions(c as Nodes, offset, lines);
+}
+
+/** The document tree, parsed section by section (see sections.ts) so long notes stay linear. */
+export function parseMarkdown(text: string, sectionLength?: number): Root {
+  const parts = sections(text, sectionLength);
+  if (parts.length === 1) return parser.parse(text);
+  const root: Root = { type: "root", children: [] };
+  for (const part of parts) {
+    const tree = parser.parse(text.slice(part.from, part.to));
+    shiftPositions(tree, part.from, part.line - 1);
+    root.children.push(...tree.children);
+  }
+  return root;
+}
+
 function parseTree(markdown: string, options: RenderOptions): { tree: Root; held: Held[] } {
   const cleaned = removeComments(markdown.replace(/[\uE000\uE001]/g, "\uFFFD"));
   const { text, held } = hold(cleaned, options.titles);
-  const tree = unified().use(remarkParse).use(remarkGfm).parse(text);
+  const tree = parseMarkdown(text);
   const ctx: Context = { held, titles: options.titles, inLink: false };
   blocks(tree, ctx, text);
   restoreAll(tree, held);
