@@ -7,9 +7,14 @@ import { caches } from "./data";
 import { Explorer } from "./explorer/Explorer";
 import { ExplorerEdge, TREE_WIDTH_DEFAULT, clampTreeWidth } from "./explorer/ExplorerEdge";
 import { NotesDialogs } from "./dialogs/NotesDialogs";
+import { SidePane } from "./sidePane/SidePane";
+import { sidePane } from "./sidePane/sidePaneStore";
 import "./notes.css";
 
-/** The notes workspace: the explorer on the left, one note (or a notes page) on the right. */
+/**
+ * The notes workspace: the explorer on the left, one note (or a notes page) in the middle and,
+ * while a note is open and the pane is, the note sidebar on the right.
+ */
 export function Workspace(props: { children: JSX.Element }) {
   const navigate = useNavigate();
   const params = useParams();
@@ -27,6 +32,7 @@ export function Workspace(props: { children: JSX.Element }) {
     return typeof w === "number" && Number.isFinite(w) ? clampTreeWidth(w) : TREE_WIDTH_DEFAULT;
   };
   const width = () => preview() ?? stored();
+  const paneShown = () => params.noteId !== undefined && sidePane.state().open;
   const hidden = () => settingAt(settings(), "notes.treeHidden") === true;
   const setNotes = (key: string, value: unknown) =>
     void update((s) => {
@@ -39,7 +45,7 @@ export function Workspace(props: { children: JSX.Element }) {
   return (
     <div
       class="notes-workspace"
-      classList={{ "tree-hidden": hidden() }}
+      classList={{ "tree-hidden": hidden(), "pane-open": paneShown() }}
       style={{ "--tree-width": `${width()}px` }}
     >
       <Show
@@ -60,6 +66,9 @@ export function Workspace(props: { children: JSX.Element }) {
         </div>
       </Show>
       <section class="notes-main">{props.children}</section>
+      <Show when={paneShown()}>
+        <SidePane />
+      </Show>
       <NotesDialogs />
     </div>
   );

@@ -4,10 +4,11 @@ import type { Command } from "../lib/core/commands/types";
 import { openNoteSearch, openSwitcher } from "./dialogs/dialogState";
 import { newNote } from "./explorer/actions";
 import { explorer } from "./explorer/explorerState";
+import { sidePane } from "./sidePane/sidePaneStore";
 
 /**
  * The workspace commands of the notes scope, as plain descriptions for the keyboard registry.
- * The tab, group and pane commands come with the tabs and side pane.
+ * The tab and group commands come with the tabs.
  */
 
 export interface NotesCommandContext {
@@ -69,6 +70,23 @@ export function notesCommands(): Command<NotesCommandContext, { noteId?: string 
         if (!ctx.noteId) return false;
         explorer.startRename(ctx.noteId);
       },
+    },
+    {
+      id: "notes.pane.toggle",
+      title: "Toggle side pane",
+      category: "Notes",
+      scope: "notes",
+      keys: ["mod+alt+b"],
+      checked: () => sidePane.state().open,
+      run: () => sidePane.toggle(),
+    },
+    {
+      id: "notes.pane.outline",
+      title: "Show outline",
+      category: "Notes",
+      scope: "notes",
+      keys: ["mod+alt+o"],
+      run: () => sidePane.toggle("outline"),
     },
   ];
 }

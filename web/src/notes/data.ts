@@ -17,6 +17,7 @@ import type { SendResult } from "./saving/autosave";
 import { sendResultOf } from "./saving/sendResult";
 import { checkTreeSize } from "./tree/size";
 import { createRegistry } from "./saving/registry";
+import { forgetTagColors } from "./sidePane/tagColorMemory";
 import { createUnsavedStore } from "./saving/unsavedStore";
 import type {
   BlockEntry,
@@ -354,6 +355,7 @@ export function clearNoteCaches(): void {
   outlineCache.clear();
   resolver.clear();
   listing.clear();
+  forgetTagColors();
 }
 
 export type { NoteFolder };

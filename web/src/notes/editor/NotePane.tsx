@@ -1,16 +1,9 @@
 import { createAsync, useLocation, useNavigate } from "@solidjs/router";
-import type { EditorView } from "@codemirror/view";
+import { openSearchPanel } from "@codemirror/search";
+import { EditorView } from "@codemirror/view";
+import { Show, createEffect, createMemo, createSignal, on, onCleanup, onMount } from "solid-js";
 import {
-  For,
-  Show,
-  createEffect,
-  createMemo,
-  createSignal,
-  on,
-  onCleanup,
-  onMount,
-} from "solid-js";
-import {
+  copyBlockLink,
   noteEditorSettingsOf,
   setNoteEditorSettings,
   type MentionSources,
@@ -32,6 +25,10 @@ import {
 import type { AutosaveSnapshot } from "../saving/autosave";
 import type { StoreHealth } from "../saving/unsavedStore";
 import type { Note } from "../types";
+import { publishActiveNote } from "../sidePane/activeNote";
+import { NoteChips } from "../sidePane/NoteChips";
+import { sidePane } from "../sidePane/sidePaneStore";
+import { seenTagColor } from "../sidePane/tagColorMemory";
 import { fileAddress } from "./fileAddress";
 import { SourceEditor, editorTarget } from "./SourceEditor";
 import { CONFLICT_TEXT, RESTORED_TEXT, countsText, statusText, storageText } from "./status";
@@ -66,6 +63,7 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   const [health, setHealth] = createSignal<StoreHealth>(unsavedStore.health(noteId));
   const [countsBody, setCountsBody] = createSignal("");
   const [loadError, setLoadError] = createSignal<string | undefined>();
+  const [cursorLine, setCursorLine] = createSignal(0);
   const settings = useSettings();
   const editorSettings = createMemo(() =>
     noteEditorSettingsOf(settingAt(settings(), "notes.editor")),
@@ -91,6 +89,12 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   const title = () => titleDraft() ?? snap().unsaved.title ?? shown().title;
   const tags = () => snap().unsaved.tags ?? shown().tags;
   const aliases = () => snap().unsaved.aliases ?? shown().aliases;
+  /** A tag's colour as the note last saved it, else as lately seen in the tag lists. */
+  const tagColor = (name: string): string | null => {
+    const n = shown();
+    const at = n.tags.indexOf(name);
+    return (at >= 0 ? n.tagColors[at] : undefined) ?? seenTagColor(name) ?? null;
+  };
   const initialBody = body();
   setCountsBody(initialBody);
   const titleMap = createTitleMap(treeNotes, countsBody, resolver);
@@ -175,7 +179,41 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
     }
   };
 
+  const focusEditor = () => editorView?.focus();
+  const reveal = (line: number) => {
+    const view = editorView;
+    if (!view) return;
+    const at = view.state.doc.line(Math.max(1, Math.min(line + 1, view.state.doc.lines))).from;
+    view.dispatch({
+      selection: { anchor: at },
+      effects: EditorView.scrollIntoView(at, { y: "start", yMargin: 24 }),
+    });
+    view.focus();
+  };
+
   onMount(() => {
+    onCleanup(
+      publishActiveNote({
+        noteId,
+        title,
+        titleError,
+        setTitle: (value) => onTitle(value),
+        tags,
+        tagColor,
+        setTags: (next) => autosave.edit({ tags: next }),
+        aliases,
+        setAliases: (next) => autosave.edit({ aliases: next }),
+        body,
+        cursorLine,
+        reveal,
+        focusEditor,
+        focusTitle: () => titleInput?.focus(),
+        openFind: () => editorView && openSearchPanel(editorView),
+        copyBlockLink: () => editorView && void copyBlockLink(editorView, noteId),
+        counts: () => countsText(countsBody()),
+        status: () => ({ kind: snap().status, text: statusText(snap()) }),
+      }),
+    );
     window.addEventListener("pagehide", hide);
     document.addEventListener("visibilitychange", onVisibility);
     window.addEventListener("beforeunload", onBeforeUnload);
@@ -259,12 +297,26 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
         </p>
       </Show>
       <Show when={tags().length > 0 || aliases().length > 0}>
-        <ul class="note-chips" aria-label="Tags and aliases">
-          <For each={tags()}>{(t) => <li class="note-chip note-tag">#{t}</li>}</For>
-          <For each={aliases()}>{(a) => <li class="note-chip note-alias">{a}</li>}</For>
-        </ul>
+        <div class="note-header-chips">
+          <NoteChips
+            kind="tag"
+            chips={tags()}
+            color={tagColor}
+            onPick={() => sidePane.editChips("tags")}
+          />
+          <NoteChips kind="alias" chips={aliases()} onPick={() => sidePane.editChips("aliases")} />
+        </div>
       </Show>
       <div class="note-mode">
+        <button
+          type="button"
+          class="note-mode-toggle note-pane-toggle"
+          aria-pressed={sidePane.state().open}
+          title="Toggle side pane"
+          onClick={() => sidePane.toggle()}
+        >
+          {sidePane.state().open ? "Hide sidebar" : "Sidebar"}
+        </button>
         <button
           type="button"
           class="note-mode-toggle"
@@ -293,6 +345,7 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
           completion={completion}
           target={target()}
           onView={onView}
+          onCursor={setCursorLine}
           onComposing={(c) => autosave.setComposing(c)}
           onInput={(text) => {
             autosave.edit({ body: text });

@@ -61,6 +61,8 @@ export function SourceEditor(props: {
   onInput: (text: string) => void;
   onComposing?: (composing: boolean) => void;
   onView?: (view: EditorView | undefined) => void;
+  /** The cursor's line (0-based) whenever the selection moves. */
+  onCursor?: (line: number) => void;
 }) {
   let host!: HTMLDivElement;
   let view: EditorView | undefined;
@@ -77,6 +79,8 @@ export function SourceEditor(props: {
     Prec.highest(keymap.of([commandKeyHandler()])),
     EditorView.contentAttributes.of({ "aria-label": props.label }),
     EditorView.updateListener.of((u) => {
+      if (u.selectionSet || u.docChanged)
+        props.onCursor?.(u.state.doc.lineAt(u.state.selection.main.head).number - 1);
       if (!u.docChanged) return;
       if (u.transactions.every((t) => t.annotation(remote))) return;
       props.onInput(u.state.doc.toString());
