@@ -1,0 +1,46 @@
+import { onMount } from "solid-js";
+import type { FileEntry } from "../types";
+
+/**
+ * The in-place name field: focused with its text selected; Enter or leaving it saves, Escape
+ * cancels. It saves at most once.
+ */
+export function RenameField(props: {
+  entry: FileEntry;
+  onSave: (name: string) => void;
+  onCancel: () => void;
+}) {
+  let input: HTMLInputElement | undefined;
+  let done = false;
+  const finish = (save: boolean) => {
+    if (done) return;
+    done = true;
+    if (save) props.onSave(input?.value ?? props.entry.name);
+    else props.onCancel();
+  };
+  onMount(() => {
+    input?.focus();
+    input?.select();
+  });
+  return (
+    <input
+      ref={input}
+      class="files-rename"
+      aria-label={props.entry.kind === "folder" ? "Folder name" : "File name"}
+      value={props.entry.name}
+      onClick={(e) => e.stopPropagation()}
+      onDblClick={(e) => e.stopPropagation()}
+      onKeyDown={(e) => {
+        if (e.key === "Enter") {
+          e.preventDefault();
+          finish(true);
+        } else if (e.key === "Escape") {
+          e.preventDefault();
+          e.stopPropagation();
+          finish(false);
+        }
+      }}
+      onBlur={() => finish(true)}
+    />
+  );
+}
