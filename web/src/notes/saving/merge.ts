@@ -28,9 +28,85 @@ export function normaliseLineEnds(text: string): string {
   return text.replace(/\r\n?/g, "\n");
 }
 
+/** Distinct lines a line-level pass can name with one UTF-16 unit each (surrogates left out). */
+const LINE_CODES = 0xffff - 0x800;
+
+function lineCode(n: number): string {
+  return String.fromCharCode(n < 0xd800 ? n : n + 0x800);
+}
+
+/**
+ * The lines of both texts (each with its line break) as one character per distinct line, or
+ * undefined when there are too many distinct lines to name.
+ */
+function linesAsCodes(a: string, b: string) {
+  const ids = new Map<string, string>();
+  const lines: string[] = [];
+  const encode = (text: string): string | undefined => {
+    let out = "";
+    let start = 0;
+    while (start < text.length) {
+      const nl = text.indexOf("\n", start);
+      const end = nl < 0 ? text.length : nl + 1;
+      const line = text.slice(start, end);
+      let id = ids.get(line);
+      if (id === undefined) {
+        if (lines.length >= LINE_CODES) return undefined;
+        id = lineCode(lines.length);
+        ids.set(line, id);
+        lines.push(line);
+      }
+      out += id;
+      start = end;
+    }
+    return out;
+  };
+  const codesA = encode(a);
+  const codesB = codesA === undefined ? undefined : encode(b);
+  if (codesA === undefined || codesB === undefined) return undefined;
+  const decode = (codes: string) => {
+    let text = "";
+    for (const c of codes) {
+      const n = c.charCodeAt(0);
+      text += lines[n < 0xd800 ? n : n - 0x800];
+    }
+    return text;
+  };
+  return { codesA, codesB, decode };
+}
+
+/**
+ * A character diff computed lines first: whole lines are diffed as units, then each run of
+ * replaced lines by character. On a large note with scattered edits this does a small fraction
+ * of the work of one character diff over the whole text, and gives a diff of the same shape.
+ */
+export function charDiff(from: string, to: string): Op[] {
+  const coded = linesAsCodes(from, to);
+  if (!coded) return diff(from, to, undefined, false) as Op[];
+  const out: Op[] = [];
+  let deleted = "";
+  let inserted = "";
+  const flush = () => {
+    if (deleted && inserted) out.push(...(diff(deleted, inserted, undefined, false) as Op[]));
+    else if (deleted) out.push([-1, deleted]);
+    else if (inserted) out.push([1, inserted]);
+    deleted = inserted = "";
+  };
+  for (const [kind, codes] of diff(coded.codesA, coded.codesB, undefined, false) as Op[]) {
+    const text = coded.decode(codes);
+    if (kind === 0) {
+      flush();
+      out.push([0, text]);
+    } else if (kind === -1) deleted += text;
+    else inserted += text;
+  }
+  flush();
+  return tidy(out);
+}
+
 /** A character diff with every lone insertion or deletion between two equal runs slid to lines. */
 export function lineAlignedDiff(from: string, to: string): Op[] {
-  const ops = (diff(from, to, undefined, false) as Op[]).map((o) => [o[0], o[1]] as Op);
+  const ops = charDiff(from, to).map((o) => [o[0], o[1]] as Op);
   let basePos = 0;
   let newPos = 0;
   for (let i = 0; i < ops.length; i++) {
