@@ -2,11 +2,12 @@
 import { defineConfig } from "vite";
 import solid from "vite-plugin-solid";
 import { readFileSync } from "node:fs";
+import { graphModule } from "./src/notes/graph/vitePlugin";
 
 const pkg = JSON.parse(readFileSync(new URL("./package.json", import.meta.url), "utf8"));
 
 export default defineConfig({
-  plugins: [solid()],
+  plugins: [solid(), graphModule()],
   define: {
     __APP_VERSION__: JSON.stringify(process.env.QV_VERSION ?? pkg.version),
     // The service origin that the desktop host's page talks to; a browser tab uses its own origin.

@@ -113,7 +113,8 @@ export async function startService({ copyWebRoot = false, args = [] } = {}) {
   };
 }
 
-export async function launchBrowser() {
+/** Chromium; `args` are further flags (such as the WebGPU ones). */
+export async function launchBrowser(args = []) {
   return chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
@@ -123,6 +124,7 @@ export async function launchBrowser() {
       "--disable-component-update",
       "--disable-sync",
       "--disable-quic",
+      ...args,
     ],
   });
 }

@@ -13,7 +13,14 @@ import {
   Pinch,
   TapTracker,
 } from "./input.js";
-import type { FromWorker, GraphEffects, Palette, Rect, ToWorker } from "./protocol.js";
+import type {
+  FromWorker,
+  GraphEffects,
+  Palette,
+  Rect,
+  ToWorker,
+  WipeTimeline,
+} from "./protocol.js";
 import type { PreparedGraph } from "./test-graphs.js";
 
 export interface ControllerOptions {
@@ -26,8 +33,17 @@ export interface ControllerOptions {
   label?: string;
   describedBy?: string[];
   captureWheel?: boolean;
-  /** The worker script (the bundled worker.js). */
-  workerUrl: URL | string;
+  /** The worker script (the bundled worker.js); null when the build has none. */
+  workerUrl: URL | string | null;
+  /**
+   * Joins the app's theme transition: the callback runs when a new theme has been applied
+   * (inside the transition, when one runs); returns the function that leaves it.
+   */
+  joinThemeTransition?: (applied: () => void) => () => void;
+  /** Whether the theme's wipe across the screen is running now. */
+  themeWipeRunning?: () => boolean;
+  /** Where the fallback's warning goes; the console by default. */
+  warn?: (message: string) => void;
   /** Start-up time limit; 10000 ms. */
   startupMs?: number;
 }
@@ -49,6 +65,7 @@ export class GraphController {
   private startTimer: ReturnType<typeof setTimeout> | null = null;
   private readonly cleanups: (() => void)[] = [];
   private readonly captures: ((blob: Blob | null) => void)[] = [];
+  private readonly early: ToWorker[] = [];
   private readonly coalescer: Coalescer;
   private readonly taps = new TapTracker();
   private effects: GraphEffects | null = null;
@@ -57,6 +74,9 @@ export class GraphController {
   private stopped = false;
   private lastTouchEnd = -1e9;
   private buildingNow = false;
+  /** A theme wipe is under way: its timeline goes to the worker every frame it changes. */
+  private wiping = false;
+  private sentTimeline: WipeTimeline | null = null;
   /** The fallback's status element once shown. */
   fallback: HTMLElement | null = null;
 
@@ -156,13 +176,30 @@ export class GraphController {
   }
 
   private post(m: ToWorker, transfer: Transferable[] = []): void {
-    if (this.stopped || !this.worker) return;
-    this.worker.postMessage(m, transfer);
+    if (this.stopped) return;
+    if (this.worker) this.worker.postMessage(m, transfer);
+    // Calls made before the worker starts follow its "init".
+    else this.early.push(m);
   }
 
+  /**
+   * Without WebGPU (no navigator.gpu, or no adapter to be had) the fallback shows at once and
+   * no worker starts; otherwise the canvas goes to the worker.
+   */
   private start(): void {
-    const nav = navigator as Navigator & { gpu?: unknown };
+    const nav = navigator as Navigator & { gpu?: { requestAdapter(): Promise<unknown> } };
     if (!nav.gpu) return this.fail("unsupported", "no navigator.gpu");
+    nav.gpu.requestAdapter().then(
+      (adapter) => {
+        if (this.stopped) return;
+        if (!adapter) return this.fail("unsupported", "adapter: none available");
+        this.launch();
+      },
+      (error) => this.fail("unsupported", `adapter: ${String(error)}`),
+    );
+  }
+
+  private launch(): void {
     let offscreen: OffscreenCanvas;
     try {
       offscreen = this.canvas.transferControlToOffscreen();
@@ -179,6 +216,9 @@ export class GraphController {
       }
     }
     this.o.host.append(this.hud, this.help);
+    if (!this.o.workerUrl) {
+      return this.fail("failed", "this build does not include the graph module");
+    }
     try {
       this.worker = new Worker(this.o.workerUrl, { type: "module" });
     } catch (error) {
@@ -205,6 +245,7 @@ export class GraphController {
       },
       [offscreen],
     );
+    for (const m of this.early.splice(0)) this.worker.postMessage(m);
     this.watch();
     this.setUpCanvas();
     this.listen();
@@ -245,6 +286,7 @@ export class GraphController {
   private frame(time: number): void {
     if (this.stopped) return;
     this.coalescer.flush();
+    if (this.wiping) this.followWipe();
     if (this.lastFrame) this.frameMs = nextFrameMs(this.frameMs, time - this.lastFrame);
     this.lastFrame = time;
     if (this.unacked < 2) {
@@ -284,18 +326,48 @@ export class GraphController {
     };
     renew();
     this.cleanups.push(() => query?.removeEventListener("change", onChange));
-    const themeObserver = new MutationObserver(() => {
-      const palette = this.o.readPalette();
-      const key = paletteKeyOf(palette);
-      if (key === this.paletteKey) return;
-      this.paletteKey = key;
-      this.send({ type: "palette", palette, wipe: false });
-    });
+    const themeObserver = new MutationObserver(() => this.checkPalette(this.wiping));
     themeObserver.observe(document.documentElement, {
       attributes: true,
       attributeFilter: ["class", "style"],
     });
     this.cleanups.push(() => themeObserver.disconnect());
+    if (this.o.joinThemeTransition) {
+      const leave = this.o.joinThemeTransition(() => {
+        const running = this.o.themeWipeRunning?.() ?? false;
+        if (running) {
+          this.wiping = true;
+          this.sentTimeline = null;
+        }
+        this.checkPalette(running);
+      });
+      this.cleanups.push(leave);
+    }
+  }
+
+  /** Sends the palette when its key changed; `wipe` makes the engine wipe to it. */
+  private checkPalette(wipe: boolean): void {
+    const palette = this.o.readPalette();
+    const key = paletteKeyOf(palette);
+    if (key === this.paletteKey) return;
+    this.paletteKey = key;
+    this.send({ type: "palette", palette, wipe });
+  }
+
+  /** One frame of a theme wipe: its timeline while it runs, then the palette and "wipeEnd". */
+  private followWipe(): void {
+    if (!(this.o.themeWipeRunning?.() ?? false)) {
+      this.wiping = false;
+      this.sentTimeline = null;
+      this.checkPalette(false);
+      this.send({ type: "wipeEnd" });
+      return;
+    }
+    const timeline = wipeTimelineNow(this.canvas.getBoundingClientRect().left);
+    if (timeline && timelineChanged(this.sentTimeline, timeline)) {
+      this.sentTimeline = timeline;
+      this.send({ type: "wipe", description: timeline });
+    }
   }
 
   private setUpCanvas(): void {
@@ -467,13 +539,15 @@ export class GraphController {
     for (const f of this.cleanups.splice(0)) f();
     this.worker?.terminate();
     this.worker = null;
+    this.early.length = 0;
     for (const resolve of this.captures.splice(0)) resolve(null);
   }
 
   private fail(reason: Reason, detail: string): void {
     if (this.fallback) return;
     this.stop();
-    console.warn(`graph: renderer unavailable (${reason}: ${detail}); showing the fallback`);
+    const warning = `graph: renderer unavailable (${reason}: ${detail}); showing the fallback`;
+    (this.o.warn ?? console.warn)(warning);
     const status = document.createElement("p");
     status.className = "notes-graph-fallback";
     status.setAttribute("role", "status");
@@ -481,6 +555,35 @@ export class GraphController {
     this.canvas.replaceWith(status);
     this.fallback = status;
   }
+}
+
+/** The running theme wipe's timeline: the animation of the new view's snapshot. */
+function wipeTimelineNow(left: number): WipeTimeline | null {
+  const animation = document
+    .getAnimations()
+    .find(
+      (a) => (a.effect as KeyframeEffect | null)?.pseudoElement === "::view-transition-new(root)",
+    );
+  if (!animation || animation.startTime === null) return null;
+  const effect = animation.effect as KeyframeEffect;
+  const timing = effect.getComputedTiming();
+  const frames = effect.getKeyframes();
+  return {
+    start: Number(animation.startTime),
+    duration: Number(timing.duration) || 0,
+    delay: timing.delay ?? 0,
+    easings: [timing.easing ?? "linear", String(frames[0]?.easing ?? "linear")],
+    width: window.innerWidth,
+    left,
+  };
+}
+
+/** Whether a timeline moved: a number by more than 0.1, or any easing. */
+export function timelineChanged(a: WipeTimeline | null, b: WipeTimeline): boolean {
+  if (!a) return true;
+  const numbers: (keyof WipeTimeline)[] = ["start", "duration", "delay", "width", "left"];
+  if (numbers.some((k) => Math.abs((a[k] as number) - (b[k] as number)) > 0.1)) return true;
+  return a.easings.join("|") !== b.easings.join("|");
 }
 
 /** Ink, muted, accent, surface and mid joined by "|". */

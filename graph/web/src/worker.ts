@@ -2,6 +2,7 @@
 // answers the page's messages and draws one frame per "tick".
 
 import { ColorParser } from "./colors.js";
+import { easeAll } from "./easing.js";
 import { Engine, type GraphLoad, type LayoutName } from "./engine.js";
 import type { FromWorker, GraphEffects, Palette, ToWorker, WipeTimeline } from "./protocol.js";
 
@@ -106,8 +107,8 @@ function wipeEdge(now: number): number {
   const t = (now - wipe.start - wipe.delay) / Math.max(wipe.duration, 1);
   if (t <= 0) return -Infinity;
   if (t >= 1) return Infinity;
-  const eased = 1 - Math.pow(1 - t, 3);
-  return eased * wipe.width - wipe.left;
+  // The new theme is revealed from the screen's left edge.
+  return easeAll(wipe.easings, t) * wipe.width - wipe.left;
 }
 
 function effectsOf(e: GraphEffects) {

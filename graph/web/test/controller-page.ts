@@ -1,6 +1,7 @@
 // A page that runs the graph controller on a test graph, for the browser
 // suite: it records the controller's callbacks and warnings on window.
 import { GraphController } from "../src/controller.js";
+import type { ToWorker } from "../src/protocol.js";
 import { prepareGraph, testGraph } from "../src/test-graphs.js";
 
 const log: { kind: string; value: unknown }[] = [];
@@ -11,10 +12,16 @@ console.warn = (...args: unknown[]) => {
 };
 let workers = 0;
 const RealWorker = window.Worker;
+// Headless SwiftShader loses the device once a canvas texture is drawn (see
+// Engine.setOffscreen): the worker draws into a texture of its own from the start.
 window.Worker = class extends RealWorker {
   constructor(url: string | URL, options?: WorkerOptions) {
     super(url, options);
     workers++;
+  }
+  postMessage(message: ToWorker, transfer?: Transferable[] | StructuredSerializeOptions): void {
+    super.postMessage(message, transfer as Transferable[]);
+    if (message.type === "init") super.postMessage({ type: "debug:offscreen", on: true });
   }
 } as typeof Worker;
 

@@ -24,12 +24,15 @@ test("with WebGPU the controller starts the worker and shows the readout", async
     assert.equal(await page.evaluate(() => window.graphPage.fallback()), null);
     assert.equal(await page.evaluate(() => window.graphPage.canvasRole()), "application");
     assert.equal(await page.evaluate(() => window.graphPage.workers()), 1);
+    // Still running a while later: the device was not lost.
+    await page.waitForTimeout(2000);
+    assert.equal(await page.evaluate(() => window.graphPage.fallback()), null);
   } finally {
     await b.close();
   }
 });
 
-test("without WebGPU the fallback text replaces the canvas", async () => {
+test("without WebGPU the fallback text replaces the canvas and no worker starts", async () => {
   const b = await launch({ webgpu: false });
   try {
     const page = await b.context.newPage();
@@ -42,6 +45,7 @@ test("without WebGPU the fallback text replaces the canvas", async () => {
       "Graph unavailable — this browser can't run the WebGPU renderer. The notes it shows are still listed for keyboard and screen readers.",
     );
     assert.equal(await page.evaluate(() => window.graphPage.canvasRole()), null);
+    assert.equal(await page.evaluate(() => window.graphPage.workers()), 0, "no worker started");
     const warnings = await page.evaluate(() =>
       window.graphPage.log.filter((l) => l.kind === "warn"),
     );
