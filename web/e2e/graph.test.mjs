@@ -19,7 +19,9 @@ const shots =
 function workerProbe() {
   const Real = window.Worker;
   const waiting = [];
-  window.graphProbe = { workers: 0, worker: null, waiting };
+  // What the page sent the worker, but for the frame ticks.
+  const sent = [];
+  window.graphProbe = { workers: 0, worker: null, waiting, sent };
   window.Worker = class extends Real {
     constructor(url, options) {
       super(url, options);
@@ -33,6 +35,7 @@ function workerProbe() {
     }
     postMessage(message, transfer) {
       super.postMessage(message, transfer);
+      if (message?.type !== "tick") sent.push(message.type === "init" ? { type: "init" } : message);
       if (message?.type === "init") super.postMessage({ type: "debug:offscreen", on: true });
     }
   };
@@ -123,7 +126,8 @@ describe("with WebGPU", () => {
     await page.getByRole("button", { name: "Share the graph" }).click();
     const share = page.getByRole("toolbar", { name: "Share the graph" });
     await share.getByText("Press Enter or click the camera to take the shot").waitFor();
-    await share.getByRole("button", { name: "Take the shot" }).click();
+    await page.locator("canvas.notes-graph-canvas").focus();
+    await page.keyboard.press("Enter");
     const shot = page.getByRole("img", { name: "The screenshot you just took" });
     await shot.waitFor();
     const size = await shot.evaluate(async (img) => {
@@ -136,12 +140,42 @@ describe("with WebGPU", () => {
     mkdirSync(shots, { recursive: true });
     await page.waitForTimeout(600); // the flash fades
     await page.screenshot({ path: join(shots, "graph-shot-light.png") });
-    await share.getByRole("button", { name: "Retake" }).click();
+    // Escape: from the shot back to the frame, from the frame to closing.
+    await page.locator("canvas.notes-graph-canvas").focus();
+    await page.keyboard.press("Escape");
     await share.getByRole("button", { name: "Take the shot" }).waitFor();
+    await share.getByRole("button", { name: "Close sharing" }).focus();
     await page.keyboard.press("Escape");
     await share.waitFor({ state: "detached" });
     const errors = await page.locator(".notes-graph-fallback").count();
     assert.equal(errors, 0);
+  });
+
+  it("changes its colours under the theme's wipe", async () => {
+    await page.goto(`${service.origin}/notes/graph`);
+    await page.locator(".notes-graph-hud").filter({ hasText: "10 nodes" }).waitFor();
+    const palettes = () =>
+      page.evaluate(() =>
+        window.graphProbe.sent.filter((m) => ["palette", "wipe", "wipeEnd"].includes(m.type)),
+      );
+    assert.deepEqual(await palettes(), []);
+    await page.emulateMedia({ colorScheme: "dark" });
+    await page.waitForFunction(() => window.graphProbe.sent.some((m) => m.type === "wipeEnd"));
+    const sent = await palettes();
+    const [palette, ...rest] = sent;
+    assert.equal(palette.type, "palette");
+    assert.equal(palette.wipe, true, JSON.stringify(sent));
+    // The dark theme's text colour is the ink.
+    assert.equal(palette.palette[2], "#ededf0");
+    assert.ok(rest.some((m) => m.type === "wipe" && m.description.duration === 450));
+    assert.equal(rest.at(-1).type, "wipeEnd");
+    await page.waitForTimeout(300);
+    await page.getByRole("button", { name: "Share the graph" }).click();
+    await page.getByRole("button", { name: "Take the shot" }).click();
+    await page.getByRole("img", { name: "The screenshot you just took" }).waitFor();
+    await page.waitForTimeout(600);
+    await page.screenshot({ path: join(shots, "graph-shot-dark.png") });
+    await page.emulateMedia({ colorScheme: "light" });
   });
 
   it("hover and click report the right note", async () => {
@@ -207,6 +241,51 @@ describe("without WebGPU", () => {
     await list.getByRole("button", { name: "Second" }).focus();
     await page.keyboard.press("Enter");
     await page.waitForURL(`${service.origin}/notes/${ids[1]}`);
+  });
+
+  it("saves the graph settings as they change", async () => {
+    await page.goto(`${service.origin}/notes/graph`);
+    const panel = page.getByRole("complementary", { name: "Graph panel" });
+    await panel.getByRole("tab", { name: "Settings" }).click();
+    assert.equal(await panel.getByRole("switch").count(), 0);
+    await panel.getByRole("combobox", { name: "Quality" }).selectOption("custom");
+    const switches = panel.getByRole("switch");
+    await switches.first().waitFor();
+    assert.deepEqual(
+      await switches.evaluateAll((all) => all.map((s) => [s.labels[0].textContent, s.checked])),
+      [
+        ["Gradient lines", true],
+        ["Animated lines", true],
+        ["Node highlights", true],
+        ["Glow every line", false],
+        ["Floor grid", true],
+        ["Labels", true],
+        ["Idle motion", true],
+        ["Build animation", true],
+        ["Performance readout", true],
+      ],
+    );
+    await panel.getByRole("switch", { name: "Labels" }).click();
+    await panel.getByRole("radio", { name: "2D" }).check();
+    const stored = async () =>
+      (await api(page, "GET", "/api/account")).body.account.settings?.notes?.graph;
+    const deadline = Date.now() + 10000;
+    while (
+      JSON.stringify(await stored()) !== '{"quality":"custom","labels":false,"defaultView":"2d"}'
+    ) {
+      assert.ok(Date.now() < deadline, JSON.stringify(await stored()));
+      await page.waitForTimeout(100);
+    }
+    // The page opens on the saved view.
+    await page.reload();
+    await page.getByRole("radiogroup", { name: "Graph perspective" }).waitFor();
+    assert.equal(
+      await page
+        .getByRole("radiogroup", { name: "Graph perspective" })
+        .getByRole("radio", { name: "2D" })
+        .isChecked(),
+      true,
+    );
   });
 
   it("lists 350 notes 200 at a time", async () => {
