@@ -1,6 +1,7 @@
 import { createAsync, useLocation, useNavigate } from "@solidjs/router";
 import { openSearchPanel } from "@codemirror/search";
 import { EditorView } from "@codemirror/view";
+import PanelRight from "lucide-solid/icons/panel-right";
 import { Show, createEffect, createMemo, createSignal, on, onCleanup, onMount } from "solid-js";
 import {
   copyBlockLink,
@@ -312,10 +313,11 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
           type="button"
           class="note-mode-toggle note-pane-toggle"
           aria-pressed={sidePane.state().open}
+          aria-label="Toggle side pane"
           title="Toggle side pane"
           onClick={() => sidePane.toggle()}
         >
-          {sidePane.state().open ? "Hide sidebar" : "Sidebar"}
+          <PanelRight size={16} aria-hidden="true" />
         </button>
         <button
           type="button"

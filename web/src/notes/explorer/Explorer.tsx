@@ -1,5 +1,12 @@
 import { A, createAsync, useNavigate, useParams } from "@solidjs/router";
 import { For, Match, Show, Switch, createEffect, createMemo, createSignal, on } from "solid-js";
+import ArrowUpDown from "lucide-solid/icons/arrow-up-down";
+import ChevronsDownUp from "lucide-solid/icons/chevrons-down-up";
+import FilePlus from "lucide-solid/icons/file-plus";
+import FolderPlus from "lucide-solid/icons/folder-plus";
+import PanelLeftClose from "lucide-solid/icons/panel-left-close";
+import TagIcon from "lucide-solid/icons/tag";
+import TrashIcon from "lucide-solid/icons/trash";
 import { displayMessage } from "../../lib/core/api/errors";
 import { useInfiniteList } from "../../lib/core/cache";
 import { settingAt, useSettings, useUpdateSettings } from "../../lib/core/prefs/preferences";
@@ -331,8 +338,15 @@ function SortMenu(props: { order: TreeOrder; foldersFirst: boolean }) {
     }).then(() => explorer.relisted());
   return (
     <span class="sort-menu">
-      <button type="button" aria-expanded={open()} onClick={() => setOpen(!open())}>
-        Sort
+      <button
+        type="button"
+        class="explorer-icon-button"
+        aria-label="Sort"
+        title="Sort"
+        aria-expanded={open()}
+        onClick={() => setOpen(!open())}
+      >
+        <ArrowUpDown size={16} aria-hidden="true" />
       </button>
       <Show when={open()}>
         <div class="menu" role="menu" aria-label="Sort">
@@ -404,18 +418,42 @@ export function Explorer(props: { onHide?: () => void }) {
   return (
     <nav class="notes-explorer" aria-label="Notes explorer">
       <div class="explorer-toolbar">
-        <button type="button" onClick={() => void newNote(navigate, null)}>
+        <button
+          type="button"
+          class="explorer-new-note"
+          onClick={() => void newNote(navigate, null)}
+        >
+          <FilePlus size={16} aria-hidden="true" />
           New note
         </button>
-        <button type="button" onClick={() => void newFolder(null)}>
-          New folder
+        <button
+          type="button"
+          class="explorer-icon-button"
+          aria-label="New folder"
+          title="New folder"
+          onClick={() => void newFolder(null)}
+        >
+          <FolderPlus size={16} aria-hidden="true" />
         </button>
+        <span class="explorer-toolbar-gap" />
         <SortMenu order={order()} foldersFirst={foldersFirst()} />
-        <button type="button" onClick={() => explorer.collapseAll()}>
-          Collapse all folders
+        <button
+          type="button"
+          class="explorer-icon-button"
+          aria-label="Collapse all folders"
+          title="Collapse all folders"
+          onClick={() => explorer.collapseAll()}
+        >
+          <ChevronsDownUp size={16} aria-hidden="true" />
         </button>
-        <button type="button" onClick={() => props.onHide?.()}>
-          Hide explorer
+        <button
+          type="button"
+          class="explorer-icon-button"
+          aria-label="Hide explorer"
+          title="Hide explorer"
+          onClick={() => props.onHide?.()}
+        >
+          <PanelLeftClose size={16} aria-hidden="true" />
         </button>
       </div>
       <div
@@ -426,7 +464,14 @@ export function Explorer(props: { onHide?: () => void }) {
         <FolderRows folderId={null} ctx={ctx} depth={0} />
       </div>
       <div class="explorer-links">
-        <A href="/notes/tags">Tags</A> <A href="/notes/trash">Trash</A>
+        <A href="/notes/tags">
+          <TagIcon size={15} aria-hidden="true" />
+          Tags
+        </A>
+        <A href="/notes/trash">
+          <TrashIcon size={15} aria-hidden="true" />
+          Trash
+        </A>
       </div>
       <Show when={explorer.toast()}>
         <div class="explorer-toast" role="status">
