@@ -136,7 +136,7 @@ describe("with WebGPU", () => {
     });
     // 16:9 at about 2400 px on the long side of the graph area.
     assert.ok(Math.abs(size[0] / size[1] - 16 / 9) < 0.02, String(size));
-    assert.ok(size[0] > 1200, String(size));
+    assert.ok(Math.abs(size[0] - 2400) <= 2, String(size));
     mkdirSync(shots, { recursive: true });
     await page.waitForTimeout(600); // the flash fades
     await page.screenshot({ path: join(shots, "graph-shot-light.png") });

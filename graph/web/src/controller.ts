@@ -144,10 +144,10 @@ export class GraphController {
   /** A PNG of the rectangle (host coordinates), or null. */
   screenshot(rect: Rect): Promise<Blob | null> {
     if (this.stopped || !this.worker) return Promise.resolve(null);
+    // The shot's long side comes out at about 2400 px, between 2x and 6x.
     const dpr = window.devicePixelRatio || 1;
-    const w = this.o.host.clientWidth;
-    const h = this.o.host.clientHeight;
-    const scale = Math.max(dpr, Math.min(6, Math.max(2, 2400 / Math.max(w, h, 1))));
+    const long = Math.max(rect.width, rect.height, 1);
+    const scale = Math.max(dpr, Math.min(6, Math.max(2, 2400 / long)));
     const font = getComputedStyle(this.o.host).fontFamily || "sans-serif";
     return new Promise((resolve) => {
       this.captures.push(resolve);
