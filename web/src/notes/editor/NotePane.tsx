@@ -31,6 +31,7 @@ import { NoteChips } from "../sidePane/NoteChips";
 import { sidePane } from "../sidePane/sidePaneStore";
 import { seenTagColor } from "../sidePane/tagColorMemory";
 import { fileAddress } from "./fileAddress";
+import { singleLine } from "./singleLine";
 import { SourceEditor, editorTarget } from "./SourceEditor";
 import { CONFLICT_TEXT, RESTORED_TEXT, countsText, statusText, storageText } from "./status";
 import { createTitleMap } from "./titles";
@@ -149,7 +150,7 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   );
 
   let detachEditor: (() => void) | undefined;
-  let titleInput: HTMLInputElement | undefined;
+  let titleInput: HTMLTextAreaElement | undefined;
   let editorView: EditorView | undefined;
   const onView = (view: EditorView | undefined) => {
     editorView = view;
@@ -277,14 +278,16 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
           </button>
         </p>
       </Show>
-      <input
+      {/* A text area so that a long title wraps; it stays one line of text. */}
+      <textarea
         ref={titleInput}
         class="note-title"
+        rows={1}
         aria-label="Title"
         placeholder="Untitled"
         value={title()}
         aria-invalid={titleError() ? "true" : undefined}
-        onInput={(e) => onTitle(e.currentTarget.value)}
+        onInput={(e) => onTitle(singleLine(e.currentTarget))}
         onKeyDown={(e) => {
           if (e.key === "Enter") {
             e.preventDefault();

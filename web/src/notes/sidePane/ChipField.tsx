@@ -186,7 +186,6 @@ export function ChipField(props: { kind: ChipKind; note: ActiveNote; disabled?: 
   const onFocusOut = (e: FocusEvent) => {
     const next = e.relatedTarget as Node | null;
     if (next && root?.contains(next)) return;
-    setFocused(false);
     setCreating(undefined);
     run(chipBlurAction(field()));
     setMessage(undefined);
@@ -197,7 +196,7 @@ export function ChipField(props: { kind: ChipKind; note: ActiveNote; disabled?: 
   const label = () => (isTag() ? "Add a tag" : "Add an alias");
 
   return (
-    <div class="chip-field" ref={root} onFocusIn={() => setFocused(true)} onFocusOut={onFocusOut}>
+    <div class="chip-field" ref={root} onFocusOut={onFocusOut}>
       <NoteChips
         kind={props.kind}
         chips={chips()}
@@ -227,6 +226,8 @@ export function ChipField(props: { kind: ChipKind; note: ActiveNote; disabled?: 
           setMessage(undefined);
         }}
         onKeyDown={onKeyDown}
+        onFocus={() => setFocused(true)}
+        onBlur={() => setFocused(false)}
       />
       <Show when={message()}>
         <p class="field-error chip-message" id={`${id}-message`} role="alert">

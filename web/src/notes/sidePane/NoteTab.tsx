@@ -1,5 +1,6 @@
 import { Show } from "solid-js";
 import type { ActiveNote } from "./activeNote";
+import { singleLine } from "../editor/singleLine";
 import { ChipField } from "./ChipField";
 
 /** The Note tab: the focused note's title, tags and aliases, all editable. */
@@ -8,13 +9,14 @@ export function NoteTab(props: { note: ActiveNote }) {
     <div class="pane-note">
       <label class="pane-field">
         <span class="pane-field-label">Title</span>
-        <input
+        <textarea
           class="pane-title"
+          rows={1}
           aria-label="Note title"
           placeholder="Untitled"
           value={props.note.title()}
           aria-invalid={props.note.titleError() ? "true" : undefined}
-          onInput={(e) => props.note.setTitle(e.currentTarget.value)}
+          onInput={(e) => props.note.setTitle(singleLine(e.currentTarget))}
           onKeyDown={(e) => {
             if (e.key === "Enter") {
               e.preventDefault();
