@@ -205,6 +205,38 @@ describe("with WebGPU", () => {
   });
 });
 
+describe("the build animation", () => {
+  it("plays on the play button and stops on the stop button", async () => {
+    const browser = await launchBrowser(webgpuFlags);
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    try {
+      await context.addInitScript(workerProbe);
+      const page = await context.newPage();
+      await signIn(page, service, newEmail("graph-build"));
+      await makeNotes(page, ["One", "Two", "Three"], (ids, i) => (i ? `@[${ids[0]}]` : ""));
+      await page.goto(`${service.origin}/notes/graph`);
+      await page.locator(".notes-graph-hud").filter({ hasText: "3 nodes" }).waitFor();
+      const actions = page.getByRole("toolbar", { name: "Graph actions" });
+      const hint = page.locator("p.notes-graph-hint");
+      await actions.getByRole("button", { name: "Play the build animation" }).click();
+      await actions.getByRole("button", { name: "Skip the build animation" }).waitFor();
+      assert.equal(await hint.textContent(), "Building the graph… · Press stop to skip");
+      const perspective = actions.getByRole("radiogroup", { name: "Graph perspective" });
+      assert.equal(await perspective.getByRole("radio", { name: "2D" }).isDisabled(), true);
+      assert.equal(
+        await actions.getByRole("button", { name: "Regenerate the graph" }).isDisabled(),
+        true,
+      );
+      await actions.getByRole("button", { name: "Skip the build animation" }).click();
+      await actions.getByRole("button", { name: "Play the build animation" }).waitFor();
+      assert.match(await hint.textContent(), /^Drag to rotate/);
+    } finally {
+      await context.close();
+      await browser.close();
+    }
+  });
+});
+
 describe("without WebGPU", () => {
   let browser;
   let context;
@@ -222,6 +254,17 @@ describe("without WebGPU", () => {
   });
 
   it("shows the unsupported text and the list of notes, and starts no worker", async () => {
+    await page.goto(`${service.origin}/notes/graph`);
+    await page.getByText("No notes yet — create one to see it in the graph.").waitFor();
+    const actions = page.getByRole("toolbar", { name: "Graph actions" });
+    assert.equal(
+      await actions.getByRole("button", { name: "Play the build animation" }).isDisabled(),
+      true,
+    );
+    assert.equal(
+      await actions.getByRole("button", { name: "Regenerate the graph" }).isDisabled(),
+      true,
+    );
     const ids = await makeNotes(page, ["First", "Second", "Third"]);
     await page.goto(`${service.origin}/notes/graph`);
     const fallback = page.locator(".notes-graph-fallback");
