@@ -280,5 +280,11 @@ describe("the pane's own state", () => {
     await pane().getByRole("tab", { name: "Outline", selected: true }).waitFor();
     await page.keyboard.press("Control+Alt+o");
     await pane().waitFor({ state: "detached" });
+
+    // The mode command switches the note the workspace shows.
+    await page.keyboard.press("Control+e");
+    await page.getByRole("button", { name: "Live Preview" }).waitFor();
+    await page.keyboard.press("Control+e");
+    await page.getByRole("button", { name: "Source" }).waitFor();
   });
 });

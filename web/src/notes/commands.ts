@@ -4,6 +4,7 @@ import type { Command } from "../lib/core/commands/types";
 import { openNoteSearch, openSwitcher } from "./dialogs/dialogState";
 import { newNote } from "./explorer/actions";
 import { explorer } from "./explorer/explorerState";
+import { activeNote } from "./sidePane/activeNote";
 import { sidePane } from "./sidePane/sidePaneStore";
 
 /**
@@ -70,6 +71,15 @@ export function notesCommands(): Command<NotesCommandContext, { noteId?: string 
         if (!ctx.noteId) return false;
         explorer.startRename(ctx.noteId);
       },
+    },
+    {
+      id: "notes.mode.toggle",
+      title: "Toggle Live Preview and Source",
+      category: "Notes",
+      scope: "notes",
+      keys: ["mod+e"],
+      enabled: () => activeNote() !== undefined,
+      run: () => activeNote()?.toggleMode(),
     },
     {
       id: "notes.pane.toggle",

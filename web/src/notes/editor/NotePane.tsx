@@ -182,6 +182,7 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   };
 
   const focusEditor = () => editorView?.focus();
+  const toggleMode = () => setChosenMode(mode() === "live" ? "source" : "live");
   const reveal = (line: number) => {
     const view = editorView;
     if (!view) return;
@@ -212,6 +213,7 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
         focusTitle: () => titleInput?.focus(),
         openFind: () => editorView && openSearchPanel(editorView),
         copyBlockLink: () => editorView && void copyBlockLink(editorView, noteId),
+        toggleMode,
         counts: () => countsText(countsBody()),
         status: () => ({ kind: snap().status, text: statusText(snap()) }),
       }),
@@ -326,7 +328,7 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
           type="button"
           class="note-mode-toggle"
           title={mode() === "live" ? "Show the markdown source" : "Show Live Preview"}
-          onClick={() => setChosenMode(mode() === "live" ? "source" : "live")}
+          onClick={toggleMode}
         >
           {mode() === "live" ? "Source" : "Live Preview"}
         </button>

@@ -25,6 +25,8 @@ export interface ActiveNote {
   focusTitle: () => void;
   openFind: () => void;
   copyBlockLink: () => void;
+  /** Switches the note between Live Preview and Source. */
+  toggleMode: () => void;
   /** "12 words · 80 characters", 300 ms behind the body. */
   counts: () => string;
   status: () => { kind: string; text: string };
