@@ -48,7 +48,9 @@ export async function downloadFile(fileId: string): Promise<void> {
   const { url } = await filesApi.url({ path: { fileId }, query: { download: true } });
   const link = document.createElement("a");
   link.href = url;
-  link.rel = "noopener";
+  link.rel = "noopener external";
+  // Marks the link as a download, so the app's router leaves the click to the browser.
+  link.download = "";
   link.style.display = "none";
   document.body.append(link);
   try {

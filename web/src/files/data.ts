@@ -75,17 +75,20 @@ export const allFolders = query(
 
 export const storageUsage = query((): Promise<StorageUsage> => filesApi.usage(), filesKeys.storage);
 
-export const trashedFilesPage = query(
-  (cursor: string | undefined): Promise<Page<TrashedFile>> =>
-    filesApi.trashedFiles({ query: { cursor, limit: PAGE_LIMIT } }),
+/** Both trash lists under one key; the list named first keeps their cache entries apart. */
+const trashPage = query(
+  (list: "files" | "folders", cursor: string | undefined): Promise<Page<unknown>> =>
+    list === "files"
+      ? filesApi.trashedFiles({ query: { cursor, limit: PAGE_LIMIT } })
+      : filesApi.trashedFolders({ query: { cursor, limit: PAGE_LIMIT } }),
   filesKeys.trash,
 );
 
-export const trashedFoldersPage = query(
-  (cursor: string | undefined): Promise<Page<TrashedFolder>> =>
-    filesApi.trashedFolders({ query: { cursor, limit: PAGE_LIMIT } }),
-  filesKeys.trash,
-);
+export const trashedFilesPage = (cursor: string | undefined) =>
+  trashPage("files", cursor) as Promise<Page<TrashedFile>>;
+
+export const trashedFoldersPage = (cursor: string | undefined) =>
+  trashPage("folders", cursor) as Promise<Page<TrashedFolder>>;
 
 /* Invalidation ------------------------------------------------------------------------------ */
 

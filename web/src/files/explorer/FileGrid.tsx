@@ -1,9 +1,18 @@
 import { A } from "@solidjs/router";
-import { For, Show, createMemo, createSignal, onCleanup } from "solid-js";
+import {
+  For,
+  Show,
+  createEffect,
+  createMemo,
+  createSignal,
+  on,
+  onCleanup,
+  onMount,
+} from "solid-js";
 import { useCommandRegion } from "../../lib/core/commands/solid";
 import type { FilesListContext } from "../commands";
 import { prefetchFolder } from "../data";
-import { formatSize, kindLabel, kindOf } from "../kinds";
+import { formatSize, kindLabel, kindOf, type FileKind } from "../kinds";
 import { canMove, type ParentMap } from "../moves";
 import { moveByKey, selectOnly, selectRange, toggle, type Step } from "../selection";
 import { afterHeadingClick, ariaSortOf, sortArrowOf, type SortState } from "../sorting";
@@ -59,8 +68,26 @@ export function FileGrid(props: GridProps) {
     return k !== undefined && byKey().has(k) ? k : order()[0];
   };
 
-  // Whether focus is (or, when a focused row was just redrawn, was) inside the grid.
-  let hadFocus = false;
+  // Moving a focused row in the document (a rename that changes its place) drops the focus;
+  // it goes back to the row as long as nothing else took it.
+  let grid: HTMLDivElement | undefined;
+  let focusInside = false;
+  const outside = (e: PointerEvent) => {
+    if (grid && !grid.contains(e.target as Node)) focusInside = false;
+  };
+  onMount(() => document.addEventListener("pointerdown", outside, true));
+  onCleanup(() => document.removeEventListener("pointerdown", outside, true));
+  createEffect(
+    on(
+      order,
+      () => {
+        const active = document.activeElement;
+        if (focusInside && (!active || active === document.body))
+          rowElements.get(ex.focusKey() ?? "")?.focus();
+      },
+      { defer: true },
+    ),
+  );
 
   const focusedRow = (): FileEntry | undefined => {
     const el = document.activeElement as HTMLElement | null;
@@ -149,17 +176,20 @@ export function FileGrid(props: GridProps) {
 
   return (
     <div
-      ref={region}
+      ref={(el) => {
+        grid = el;
+        region(el);
+      }}
+      onFocusIn={() => (focusInside = true)}
+      onFocusOut={(e) => {
+        const to = e.relatedTarget as Node | null;
+        if (to && !(e.currentTarget as HTMLElement).contains(to)) focusInside = false;
+      }}
       class="files-grid"
       role="grid"
       aria-label="Files"
       aria-multiselectable="true"
       aria-rowcount={props.rows.length + 1}
-      onFocusIn={() => (hadFocus = true)}
-      onFocusOut={(e) => {
-        const to = e.relatedTarget as Node | null;
-        if (to && !(e.currentTarget as HTMLElement).contains(to)) hadFocus = false;
-      }}
     >
       <div class="files-row files-head" role="row">
         <span role="columnheader" class="col-select">
@@ -199,26 +229,34 @@ export function FileGrid(props: GridProps) {
           <span class="sr-only">Options</span>
         </span>
       </div>
-      <For each={props.rows}>
-        {(entry, index) => {
-          const key = () => keyOf(entry);
+      <For each={order()}>
+        {(rowKey, index) => {
+          // Rows are keyed by kind and id, so a row whose data changes keeps its element (and focus).
+          const entry = () => byKey().get(rowKey)!;
+          const key = () => rowKey;
           const selected = () => ex.selection().selected.has(key());
           const [over, setOver] = createSignal(false);
-          const isFolder = entry.kind === "folder";
+          const isFolder = entry().kind === "folder";
           const prefetch = () => {
-            if (isFolder) prefetchFolder(props.listingArgs(entry.id));
+            if (isFolder) prefetchFolder(props.listingArgs(entry().id));
           };
-          const used = () => (entry.kind === "file" ? usedInLinks(entry.links) : undefined);
+          const used = () => {
+            const e = entry();
+            return e.kind === "file" ? usedInLinks(e.links) : undefined;
+          };
+          const kind = () => {
+            const e = entry();
+            return e.kind === "folder" ? "folder" : kindOf(e.contentType, e.name);
+          };
+          const sizeText = () => {
+            const e = entry();
+            return e.kind === "folder" ? itemCountText(e.itemCount) : formatSize(e.size);
+          };
           return (
             <div
               ref={(el) => {
                 rowElements.set(key(), el);
                 onCleanup(() => rowElements.get(key()) === el && rowElements.delete(key()));
-                // A row drawn again (its data changed) takes back the focus it had.
-                queueMicrotask(() => {
-                  const lost = !document.activeElement || document.activeElement === document.body;
-                  if (hadFocus && lost && ex.focusKey() === key()) el.focus();
-                });
               }}
               role="row"
               class="files-row"
@@ -227,11 +265,11 @@ export function FileGrid(props: GridProps) {
               aria-rowindex={index() + 2}
               tabindex={tabStop() === key() ? 0 : -1}
               data-key={key()}
-              data-kind={entry.kind}
+              data-kind={entry().kind}
               draggable={ex.renaming() !== key()}
-              onClick={(e) => onRowClick(e, entry)}
-              onDblClick={() => ex.open(entry)}
-              onKeyDown={(e) => onRowKeyDown(e, entry)}
+              onClick={(e) => onRowClick(e, entry())}
+              onDblClick={() => ex.open(entry())}
+              onKeyDown={(e) => onRowKeyDown(e, entry())}
               onFocus={(e) => {
                 if (e.target === e.currentTarget) ex.setFocusKey(key());
                 prefetch();
@@ -245,12 +283,12 @@ export function FileGrid(props: GridProps) {
               onDragStart={(e) => {
                 const moving = selected()
                   ? props.rows.filter((r) => ex.selection().selected.has(keyOf(r)))
-                  : [entry];
+                  : [entry()];
                 startDrag(e, moving.map(movedOf));
               }}
               onDragEnd={endDrag}
               onDragOver={(e) => {
-                if (!isFolder || !acceptsDrag(e, entry.id, props.parents)) return;
+                if (!isFolder || !acceptsDrag(e, entry().id, props.parents)) return;
                 e.preventDefault();
                 e.stopPropagation();
                 setOver(true);
@@ -261,17 +299,17 @@ export function FileGrid(props: GridProps) {
               }}
               onDrop={(e) => {
                 setOver(false);
-                if (!isFolder || !acceptsDrag(e, entry.id, props.parents)) return;
+                if (!isFolder || !acceptsDrag(e, entry().id, props.parents)) return;
                 e.preventDefault();
                 e.stopPropagation();
-                props.onDropEntries(entry.id, e);
+                props.onDropEntries(entry().id, e);
               }}
             >
               <span role="gridcell" class="col-select">
                 <input
                   type="checkbox"
                   tabindex="-1"
-                  aria-label={`Select ${entry.name}`}
+                  aria-label={`Select ${entry().name}`}
                   checked={selected()}
                   onClick={(e) => {
                     e.stopPropagation();
@@ -285,22 +323,20 @@ export function FileGrid(props: GridProps) {
                 />
               </span>
               <span role="gridcell" class="col-name">
-                <KindIcon
-                  kind={entry.kind === "folder" ? "folder" : kindOf(entry.contentType, entry.name)}
-                />
+                <KindIcon kind={kind()} />
                 <span class="files-name-text">
                   <Show
                     when={ex.renaming() === key()}
                     fallback={
-                      <span class="files-name" title={entry.name}>
-                        {entry.name}
+                      <span class="files-name" title={entry().name}>
+                        {entry().name}
                       </span>
                     }
                   >
                     <RenameField
-                      entry={entry}
+                      entry={entry()}
                       onSave={(name) => {
-                        void ex.rename(entry, name);
+                        void ex.rename(entry(), name);
                         focusRow(key());
                       }}
                       onCancel={() => {
@@ -310,14 +346,12 @@ export function FileGrid(props: GridProps) {
                     />
                   </Show>
                   <Show when={props.searching}>
-                    <span class="files-where muted">in {props.folderName(entry.parentId)}</span>
+                    <span class="files-where muted">in {props.folderName(entry().parentId)}</span>
                   </Show>
                 </span>
               </span>
               <span role="gridcell" class="col-kind">
-                {entry.kind === "folder"
-                  ? "Folder"
-                  : kindLabel(kindOf(entry.contentType, entry.name))}
+                {kind() === "folder" ? "Folder" : kindLabel(kind() as FileKind)}
               </span>
               <span role="gridcell" class="col-used">
                 <Show when={used()}>
@@ -348,21 +382,21 @@ export function FileGrid(props: GridProps) {
                 </Show>
               </span>
               <span role="gridcell" class="col-size">
-                {entry.kind === "folder" ? itemCountText(entry.itemCount) : formatSize(entry.size)}
+                {sizeText()}
               </span>
               <span
                 role="gridcell"
                 class="col-modified"
-                title={dateOf(entry.updatedAt, modifiedTitle)}
+                title={dateOf(entry().updatedAt, modifiedTitle)}
               >
-                {dateOf(entry.updatedAt, modifiedFormat)}
+                {dateOf(entry().updatedAt, modifiedFormat)}
               </span>
               <span role="gridcell" class="col-options">
                 <button
                   type="button"
                   class="icon-button files-options"
                   tabindex="-1"
-                  aria-label={`Options for ${entry.name}`}
+                  aria-label={`Options for ${entry().name}`}
                   aria-haspopup="menu"
                   onClick={(e) => {
                     e.stopPropagation();

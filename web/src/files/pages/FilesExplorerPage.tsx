@@ -138,8 +138,8 @@ export function FilesExplorerPage(props: { folderId?: string }) {
     ahead = { cursor, promise };
   };
 
-  // Rows keep their identity while their data stays the same, so a reload redraws only
-  // what changed (and focus stays where it was).
+  // Rows keep their identity while their data stays the same, so a reload updates only what
+  // changed.
   let kept = new Map<string, { json: string; entry: FileEntry }>();
   const rows = createMemo<FileEntry[]>(() => {
     const page = first();

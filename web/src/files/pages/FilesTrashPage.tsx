@@ -238,7 +238,6 @@ function TrashRow(props: {
         <button
           type="button"
           class="button small"
-          aria-label={`Restore ${props.name}`}
           disabled={props.busy}
           onClick={() => props.onRestore()}
         >
@@ -247,7 +246,6 @@ function TrashRow(props: {
         <button
           type="button"
           class="button small files-danger-text"
-          aria-label={`Delete ${props.name} forever`}
           disabled={props.busy}
           onClick={() => props.onPurge()}
         >
