@@ -200,6 +200,7 @@ describe("with WebGPU", () => {
     await page.mouse.move(box.x + box.width + 40, box.y + box.height / 2);
     await panel.getByRole("heading", { name: "Selected note" }).waitFor();
     assert.match(await panel.textContent(), /Selected noteHub noteLinks9/);
+    await page.screenshot({ path: join(shots, "graph-selected-light.png") });
     await panel.getByRole("button", { name: "Open note" }).click();
     await page.waitForURL(`${service.origin}/notes/${hub}`);
   });
