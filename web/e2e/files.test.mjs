@@ -89,6 +89,23 @@ const rowNames = () =>
   page.locator(".files-grid [role=row][data-key] .files-name").allTextContents();
 const undoRegion = () => page.getByRole("region", { name: "Undo" });
 
+/** Drops files from "the system" on an element: a drop event carrying a file list. */
+async function dropFiles(p, selector, files) {
+  await p.evaluate(
+    ([selector, files]) => {
+      const target = document.querySelector(selector);
+      const data = new DataTransfer();
+      for (const [name, text] of files)
+        data.items.add(new File([text], name, { type: "text/plain" }));
+      for (const type of ["dragenter", "dragover", "drop"])
+        target.dispatchEvent(
+          new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }),
+        );
+    },
+    [selector, files],
+  );
+}
+
 describe("the explorer", () => {
   it("moves a file through the move dialog", { timeout: 60000 }, async () => {
     const target = await folder("Readings");
@@ -222,6 +239,24 @@ describe("the explorer", () => {
       await undoRegion().getByRole("button", { name: "Undo" }).click();
       await row("y.txt").waitFor();
       assert.deepEqual(await rowNames(), ["Old", "y.txt"]);
+    },
+  );
+
+  it(
+    "uploads files dropped from the system into the list or onto a folder",
+    { timeout: 60000 },
+    async () => {
+      const target = await folder("Slides");
+      await openExplorer();
+      await dropFiles(page, ".files-list", [["dropped.txt", "one"]]);
+      await row("dropped.txt").waitFor();
+      const key = `folder:${target.id}`;
+      await dropFiles(page, `[data-key="${key}"]`, [["inside.txt", "two"]]);
+      await page.waitForFunction(async (id) => {
+        const r = await fetch(`/api/files?folderId=${id}`);
+        return (await r.json()).items.some((e) => e.name === "inside.txt");
+      }, target.id);
+      assert.deepEqual(await listed(), ["Slides", "dropped.txt"]);
     },
   );
 
@@ -407,6 +442,13 @@ describe("with uploads unavailable", () => {
     await p.getByText("Uploads are unavailable right now.").waitFor();
     assert.equal(await p.getByRole("button", { name: "Upload files" }).first().isDisabled(), true);
     assert.equal(await p.getByRole("button", { name: "Upload a folder" }).isDisabled(), true);
+    await dropFiles(p, ".files-list", [["refused.txt", "no"]]);
+    await p
+      .getByRole("alert")
+      .getByText("Uploads are unavailable right now. Try again later.")
+      .waitFor();
+    await p.getByRole("button", { name: "Dismiss" }).click();
+    await p.locator(".files-alert").waitFor({ state: "detached" });
     await p.close();
   });
 });

@@ -12,7 +12,7 @@ import {
 import { useCommandRegion } from "../../lib/core/commands/solid";
 import type { FilesListContext } from "../commands";
 import { prefetchFolder } from "../data";
-import { formatSize, kindLabel, kindOf, type FileKind } from "../kinds";
+import { FOLDER_LABEL, formatSize, kindLabel, kindOf, type FileKind } from "../kinds";
 import { canMove, type ParentMap } from "../moves";
 import { moveByKey, selectOnly, selectRange, toggle, type Step } from "../selection";
 import { afterHeadingClick, ariaSortOf, sortArrowOf, type SortState } from "../sorting";
@@ -351,7 +351,7 @@ export function FileGrid(props: GridProps) {
                 </span>
               </span>
               <span role="gridcell" class="col-kind">
-                {kind() === "folder" ? "Folder" : kindLabel(kind() as FileKind)}
+                {kind() === "folder" ? FOLDER_LABEL : kindLabel(kind() as FileKind)}
               </span>
               <span role="gridcell" class="col-used">
                 <Show when={used()}>

@@ -8,26 +8,26 @@ import FileSpreadsheet from "lucide-solid/icons/file-spreadsheet";
 import FileText from "lucide-solid/icons/file-text";
 import FolderIcon from "lucide-solid/icons/folder";
 import Presentation from "lucide-solid/icons/presentation";
-import type { FileKind } from "../kinds";
+import { iconTone, kindIcon, type FileIconName, type FileKind } from "../kinds";
 
-const icons: Record<FileKind, typeof FileIcon> = {
-  pdf: FileText,
-  image: FileImage,
-  audio: FileHeadphone,
-  video: FilePlay,
-  slides: Presentation,
-  spreadsheet: FileSpreadsheet,
-  document: FileText,
-  text: FileText,
-  archive: FileArchive,
-  other: FileIcon,
+const icons: Record<FileIconName, typeof FileIcon> = {
+  "file-text": FileText,
+  "file-image": FileImage,
+  "file-audio": FileHeadphone,
+  "file-video": FilePlay,
+  "file-slides": Presentation,
+  "file-sheet": FileSpreadsheet,
+  "file-archive": FileArchive,
+  file: FileIcon,
+  folder: FolderIcon,
 };
 
-/** The icon of a file kind, or of a folder (in the accent colour; PDFs in the danger colour). */
+/** The icon of a file kind, or of a folder, in the kind's colour. */
 export function KindIcon(props: { kind: FileKind | "folder" }) {
+  const name = () => (props.kind === "folder" ? "folder" : kindIcon(props.kind));
   return (
-    <span class={`files-kind-icon kind-${props.kind}`} aria-hidden="true">
-      <Dynamic component={props.kind === "folder" ? FolderIcon : icons[props.kind]} size={18} />
+    <span class={`files-kind-icon tone-${iconTone(props.kind) ?? "plain"}`} aria-hidden="true">
+      <Dynamic component={icons[name()]} size={18} />
     </span>
   );
 }

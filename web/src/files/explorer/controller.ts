@@ -96,7 +96,7 @@ export function createExplorer(deps: {
     try {
       const folder = await createFolder("New folder", parentId);
       setCreated(folder);
-      setSelection({ selected: new Set([keyOf(folder)]), anchor: keyOf(folder) });
+      setSelection(emptySelection);
       setFocusKey(keyOf(folder));
       setRenaming(keyOf(folder));
     } catch (e) {
