@@ -59,11 +59,11 @@ export const routes = (
         component={lazy(() => import("./(app)/account/delete"))}
         preload={() => void accountOverview()}
       />
+      <Route path="/notes/graph" component={lazy(() => import("./(app)/notes/graph"))} />
       <Route path="/notes" component={lazy(() => import("./(app)/notes/layout"))}>
         <Route path="/" component={lazy(() => import("./(app)/notes/index"))} />
         <Route path="/trash" component={lazy(() => import("./(app)/notes/trash"))} />
         <Route path="/tags" component={lazy(() => import("./(app)/notes/tags"))} />
-        <Route path="/graph" component={lazy(() => import("./(app)/notes/graph"))} />
         <Route path="/:noteId" component={lazy(() => import("./(app)/notes/[noteId]"))} />
       </Route>
       <Route path="/files" component={lazy(() => import("./(app)/files/index"))} />
