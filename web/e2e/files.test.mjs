@@ -229,6 +229,10 @@ describe("the explorer", () => {
       await page.keyboard.press("Delete");
       await undoRegion().getByText('Moved "x.txt" to the trash.').waitFor();
       await row("x.txt").waitFor({ state: "detached" });
+      // The focus goes on to the row that took the trashed one's place.
+      await page.waitForFunction(
+        () => document.activeElement?.querySelector(".files-name")?.textContent === "y.txt",
+      );
 
       await row("Old").click();
       await row("y.txt").click({ modifiers: ["Shift"] });

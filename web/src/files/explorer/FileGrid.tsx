@@ -68,8 +68,8 @@ export function FileGrid(props: GridProps) {
     return k !== undefined && byKey().has(k) ? k : order()[0];
   };
 
-  // Moving a focused row in the document (a rename that changes its place) drops the focus;
-  // it goes back to the row as long as nothing else took it.
+  // Moving a focused row in the document (a rename that changes its place) or removing it
+  // drops the focus; it comes back to the grid as long as nothing else took it.
   let grid: HTMLDivElement | undefined;
   let focusInside = false;
   const outside = (e: PointerEvent) => {
@@ -80,10 +80,17 @@ export function FileGrid(props: GridProps) {
   createEffect(
     on(
       order,
-      () => {
+      (now, before) => {
         const active = document.activeElement;
-        if (focusInside && (!active || active === document.body))
-          rowElements.get(ex.focusKey() ?? "")?.focus();
+        if (!focusInside || (active && active !== document.body)) return;
+        // The focused row moved, or left the list: focus it again, or the row now in its place.
+        let key = ex.focusKey();
+        if (key === undefined || !now.includes(key)) {
+          const at = key === undefined ? -1 : (before ?? []).indexOf(key);
+          key = now[Math.min(Math.max(at, 0), now.length - 1)];
+          ex.setFocusKey(key);
+        }
+        if (key !== undefined) rowElements.get(key)?.focus();
       },
       { defer: true },
     ),
