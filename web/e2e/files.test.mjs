@@ -264,6 +264,31 @@ describe("the explorer", () => {
     },
   );
 
+  it(
+    "opens a deep folder with one listing request and goes back up without any",
+    { timeout: 60000 },
+    async () => {
+      const a = await folder("a");
+      const b = await folder("b", a.id);
+      const c = await folder("c", b.id);
+      await file("deep.txt", c.id);
+      const listings = [];
+      page.on("request", (r) => {
+        const path = new URL(r.url()).pathname;
+        if (path === "/api/files" || path === "/api/files/expanded") listings.push(path);
+      });
+      await openExplorer(c.id);
+      await row("deep.txt").waitFor();
+      assert.deepEqual(listings, ["/api/files/expanded"]);
+      const crumbs = page.getByRole("navigation", { name: "Folders" });
+      await crumbs.getByRole("link", { name: "b" }).click();
+      await row("c").waitFor();
+      await crumbs.getByRole("link", { name: "My files" }).click();
+      await row("a").waitFor();
+      assert.deepEqual(listings, ["/api/files/expanded"]);
+    },
+  );
+
   it("walks the grid with the keyboard", { timeout: 60000 }, async () => {
     const sub = await folder("a folder");
     for (const n of ["b.txt", "c.txt", "d.txt"]) await file(n);
