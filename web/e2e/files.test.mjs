@@ -289,6 +289,26 @@ describe("the explorer", () => {
     },
   );
 
+  it("loads 100 rows at a time with More files", { timeout: 90000 }, async () => {
+    await page.evaluate(async () => {
+      for (let i = 1; i <= 105; i++) {
+        await fetch("/api/files/folders", {
+          method: "POST",
+          headers: { "Content-Type": "application/json" },
+          body: JSON.stringify({ name: `f${String(i).padStart(3, "0")}` }),
+        });
+      }
+    });
+    await openExplorer();
+    const rows = page.locator(".files-grid [role=row][data-key]");
+    await rows.nth(99).waitFor();
+    assert.equal(await rows.count(), 100);
+    await page.getByRole("button", { name: "More files" }).click();
+    await row("f105").waitFor();
+    assert.equal(await rows.count(), 105);
+    assert.equal(await page.getByRole("button", { name: "More files" }).count(), 0);
+  });
+
   it("walks the grid with the keyboard", { timeout: 60000 }, async () => {
     const sub = await folder("a folder");
     for (const n of ["b.txt", "c.txt", "d.txt"]) await file(n);
