@@ -212,10 +212,20 @@ export function FilesExplorerPage(props: { folderId?: string }) {
   const pickFolder = () => pick(folderPicker)();
 
   /* Menus ------------------------------------------------------------------------------------ */
+  /** Gives focus back to the grid's current row (or its first) once the view has updated. */
+  const refocusGrid = () =>
+    setTimeout(() => {
+      const active = document.activeElement;
+      if (active && active !== document.body) return;
+      const rowsShown = document.querySelectorAll<HTMLElement>(".files-grid [role=row][data-key]");
+      const current = [...rowsShown].find((r) => r.dataset.key === ex.focusKey());
+      (current ?? rowsShown[0])?.focus();
+    }, 0);
   const closeMenu = (restore: boolean) => {
     const m = ex.menu();
     ex.setMenu(undefined);
     if (restore) m?.returnFocus?.focus();
+    else if (m?.key) refocusGrid();
   };
   const menuItems = (m: MenuRequest): MenuItem[] => {
     if (!m.key) {
@@ -466,9 +476,15 @@ export function FilesExplorerPage(props: { folderId?: string }) {
           <MoveDialog
             entries={entries()}
             folders={folders()}
-            onClose={() => ex.setMoving(undefined)}
+            onClose={() => {
+              ex.setMoving(undefined);
+              refocusGrid();
+            }}
             onMove={async (target) => {
-              if (await ex.move(entries(), target)) ex.setMoving(undefined);
+              if (await ex.move(entries(), target)) {
+                ex.setMoving(undefined);
+                refocusGrid();
+              }
             }}
           />
         )}
