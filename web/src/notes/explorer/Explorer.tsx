@@ -4,6 +4,7 @@ import ArrowUpDown from "lucide-solid/icons/arrow-up-down";
 import ChevronsDownUp from "lucide-solid/icons/chevrons-down-up";
 import FilePlus from "lucide-solid/icons/file-plus";
 import FolderPlus from "lucide-solid/icons/folder-plus";
+import Waypoints from "lucide-solid/icons/waypoints";
 import PanelLeftClose from "lucide-solid/icons/panel-left-close";
 import TagIcon from "lucide-solid/icons/tag";
 import TrashIcon from "lucide-solid/icons/trash";
@@ -464,6 +465,10 @@ export function Explorer(props: { onHide?: () => void }) {
         <FolderRows folderId={null} ctx={ctx} depth={0} />
       </div>
       <div class="explorer-links">
+        <A href="/notes/graph">
+          <Waypoints size={15} aria-hidden="true" />
+          Graph
+        </A>
         <A href="/notes/tags">
           <TagIcon size={15} aria-hidden="true" />
           Tags
