@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { hashArgs, identityOf, isCovered } from "../src/lib/core/cache/keys";
 import { LastGoodStore, withLastGood, type RefreshProblem } from "../src/lib/core/cache/lastGood";
 import { memoWithExpiry } from "../src/lib/core/cache/helpers";
@@ -138,6 +138,31 @@ describe("expanded listings", () => {
     expect(listing.arrived({ folderId: "a" })).toBe(false);
     await listing.read({ folderId: "a" });
     expect(calls).toEqual(["expand c", "page a"]);
+  });
+
+  it("never serves pages of an expansion that was in flight when the tree changed", async () => {
+    // A prefetch of folder "c" is answered with the state from before a rename at the top.
+    let answer: (
+      v: { folderId: string | null; page: ReturnType<typeof page> }[],
+    ) => void = () => {};
+    const calls: string[] = [];
+    const listing = expandedListing<{ folderId: string | null }, string>({
+      loadPage: async (a) => (calls.push(`page ${a.folderId}`), page(`fresh ${a.folderId}`)),
+      expand: (a) => {
+        calls.push(`expand ${a.folderId}`);
+        return new Promise((resolve) => (answer = resolve));
+      },
+      reExpand: () => true,
+    });
+    listing.prefetch({ folderId: "c" });
+    listing.clear();
+    const top = listing.read({ folderId: null });
+    answer([null, "c"].map((f) => ({ folderId: f, page: page(`before the rename ${f}`) })));
+    await vi.waitFor(() => expect(calls).toContain("expand null"));
+    answer([{ folderId: null, page: page("after the rename null") }]);
+    expect((await top).items).toEqual(["after the rename null"]);
+    expect(listing.arrived({ folderId: "c" })).toBe(false);
+    expect(calls).toEqual(["expand c", "expand null"]);
   });
 
   it("fails when the expansion leaves out the folder asked for", async () => {

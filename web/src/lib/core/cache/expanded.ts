@@ -15,7 +15,9 @@ export interface ExpandedListingOptions<Args extends { folderId: string | null }
 
 /**
  * Folder tree listings that open a deep folder with one request: the expansion's first pages
- * are cached for 120 seconds and each is used once.
+ * are cached for 120 seconds and each is used once. `clear` (called after every change of the
+ * tree) also disowns expansions still in flight: an answer the service may have computed before
+ * the change never fills the cache after it.
  */
 export function expandedListing<Args extends { folderId: string | null }, T>(
   o: ExpandedListingOptions<Args, T>,
@@ -24,16 +26,19 @@ export function expandedListing<Args extends { folderId: string | null }, T>(
   const cache = new Map<string, { at: number; page: Page<T> }>();
   const expanded = new Set<string>();
   let inFlight: Promise<unknown> | undefined;
+  let generation = 0;
   const idOf = (args: Args, folderId: string | null = args.folderId) =>
     hashArgs([{ ...args, folderId }]);
 
   async function runExpand(args: Args, serving: boolean): Promise<Page<T>> {
     const p = o.expand(args);
+    const started = generation;
     inFlight = p;
     try {
       const answer = await p;
       const asked = answer.find((e) => e.folderId === args.folderId);
       if (!asked) throw new Error("The expanded listing did not include the folder asked for");
+      if (started !== generation) return serving ? o.loadPage(args, undefined) : asked.page;
       const at = now();
       for (const e of answer) {
         const id = idOf(args, e.folderId);
@@ -69,6 +74,7 @@ export function expandedListing<Args extends { folderId: string | null }, T>(
       return hit !== undefined && now() - hit.at <= FRESH_MS;
     },
     clear(): void {
+      generation++;
       cache.clear();
     },
   };
