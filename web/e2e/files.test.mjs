@@ -195,6 +195,16 @@ describe("the explorer", () => {
 
       // The renamed row stays selected; clearing the selection brings the toolbar back.
       await page.keyboard.press("Escape");
+      // The listing refreshed by the new folder lands while its name is being typed, and must
+      // not put "New folder" back into the field.
+      let refreshed;
+      const landed = new Promise((resolve) => (refreshed = resolve));
+      await page.route("**/api/files/expanded**", async (route) => {
+        const answer = await route.fetch();
+        await new Promise((r) => setTimeout(r, 700));
+        await route.fulfill({ response: answer });
+        refreshed();
+      });
       await page.getByRole("button", { name: "New folder" }).click();
       const name = page.getByRole("textbox", { name: "Folder name" });
       await name.waitFor();
@@ -203,6 +213,10 @@ describe("the explorer", () => {
         "New folder,0,10",
       );
       await page.keyboard.type("Lectures");
+      await landed;
+      await page.waitForTimeout(100);
+      await page.unroute("**/api/files/expanded**");
+      assert.equal(await name.inputValue(), "Lectures");
       await page.keyboard.press("Enter");
       await row("Lectures").waitFor();
       assert.deepEqual(await listed(), ["Lectures", "final.txt"]);
@@ -303,7 +317,9 @@ describe("the explorer", () => {
     const rows = page.locator(".files-grid [role=row][data-key]");
     await rows.nth(99).waitFor();
     assert.equal(await rows.count(), 100);
-    await page.getByRole("button", { name: "More files" }).click();
+    // The button loads the next page when clicked or once it scrolls into view, whichever
+    // comes first; clicking can race the automatic load, so bring it into view instead.
+    await page.getByRole("button", { name: "More files" }).scrollIntoViewIfNeeded();
     await row("f105").waitFor();
     assert.equal(await rows.count(), 105);
     assert.equal(await page.getByRole("button", { name: "More files" }).count(), 0);

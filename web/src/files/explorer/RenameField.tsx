@@ -12,10 +12,12 @@ export function RenameField(props: {
 }) {
   let input: HTMLInputElement | undefined;
   let done = false;
+  // Read once: a listing that refreshes while the user types must not put the old name back.
+  const initialName = props.entry.name;
   const finish = (save: boolean) => {
     if (done) return;
     done = true;
-    if (save) props.onSave(input?.value ?? props.entry.name);
+    if (save) props.onSave(input?.value ?? initialName);
     else props.onCancel();
   };
   onMount(() => {
@@ -27,7 +29,7 @@ export function RenameField(props: {
       ref={input}
       class="files-rename"
       aria-label={props.entry.kind === "folder" ? "Folder name" : "File name"}
-      value={props.entry.name}
+      value={initialName}
       onClick={(e) => e.stopPropagation()}
       onDblClick={(e) => e.stopPropagation()}
       onKeyDown={(e) => {
