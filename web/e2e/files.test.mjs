@@ -412,6 +412,14 @@ describe("the explorer", () => {
   it("opens a file in a new tab and downloads it", { timeout: 60000 }, async () => {
     await file("read me.txt", null, "the contents");
     await openExplorer();
+    // With the app's service worker in control, as it is for anyone who came back to the app.
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller)
+        await new Promise((r) =>
+          navigator.serviceWorker.addEventListener("controllerchange", r, { once: true }),
+        );
+    });
     const [tab] = await Promise.all([context.waitForEvent("page"), row("read me.txt").dblclick()]);
     await tab.waitForURL((u) => u.href !== "about:blank");
     await tab.waitForLoadState();

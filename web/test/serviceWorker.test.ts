@@ -151,6 +151,9 @@ describe("answering requests", () => {
     await worker.install();
     expect(worker.respond(get("/api/iam/me"))).toBeUndefined();
     expect(worker.respond(get("/api/iam/verify?token=x", "navigate"))).toBeUndefined();
+    // A file opened in a tab: the embedded store's signed address, never the app's shell.
+    expect(worker.respond(get("/objects/ab/cdef?expires=1&sig=x", "navigate"))).toBeUndefined();
+    expect(worker.respond(get("/objects/ab/cdef?expires=1&sig=x"))).toBeUndefined();
     expect(worker.respond(new Request("https://other.example/assets/index-1.js"))).toBeUndefined();
     expect(
       worker.respond(new Request(ORIGIN + "/assets/index-1.js", { method: "POST" })),

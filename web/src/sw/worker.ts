@@ -19,6 +19,7 @@ export interface WorkerDeps {
 
 export const SHELL = "/";
 const PREFIX = "quorvantis-build-";
+const STRAIGHT_TO_NETWORK = /^\/(?:api|objects)\//;
 const KEPT_OLDER = 2;
 
 export function cacheName(build: string): string {
@@ -116,7 +117,9 @@ export function createWorker(deps: WorkerDeps) {
   function respond(request: Request): Promise<Response> | undefined {
     if (request.method !== "GET") return undefined;
     const url = new URL(request.url);
-    if (url.origin !== deps.origin || url.pathname.startsWith("/api/")) return undefined;
+    // The API and the embedded file store's signed addresses (a file opened in a tab is a
+    // navigation to one) always reach the network.
+    if (url.origin !== deps.origin || STRAIGHT_TO_NETWORK.test(url.pathname)) return undefined;
     const path = url.pathname;
     if (request.mode === "navigate") {
       const last = path.split("/").pop() ?? "";
