@@ -2,7 +2,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { launchBrowser, newEmail, signIn, startService } from "./harness.mjs";
+import { launchBrowser, newEmail, pageApi, signIn, startService } from "./harness.mjs";
 
 // The note editor's Live Preview and the dialect on real notes, against the real service.
 // Needs the notes pane built on noteEditorExtensions with Live Preview on by default.
@@ -27,18 +27,7 @@ after(async () => {
 });
 
 function api(method, path, body) {
-  return page.evaluate(
-    async ([method, path, body]) => {
-      const r = await fetch(path, {
-        method,
-        headers: body === undefined ? {} : { "Content-Type": "application/json" },
-        body: body === undefined ? undefined : JSON.stringify(body),
-      });
-      const text = await r.text();
-      return { status: r.status, body: text ? JSON.parse(text) : null };
-    },
-    [method, path, body],
-  );
+  return pageApi(page, method, path, body);
 }
 
 async function newNote(body, title) {

@@ -1,6 +1,6 @@
 import { after, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, newEmail, signIn, startService } from "./harness.mjs";
+import { launchBrowser, newEmail, pageApi, signIn, startService } from "./harness.mjs";
 
 // The file explorer and the files trash against a real service. Files are made through the
 // API (upload address, PUT, complete) so these tests do not depend on the upload queue.
@@ -28,18 +28,7 @@ beforeEach(async () => {
 });
 
 function api(method, path, body) {
-  return page.evaluate(
-    async ([method, path, body]) => {
-      const r = await fetch(path, {
-        method,
-        headers: body === undefined ? {} : { "Content-Type": "application/json" },
-        body: body === undefined ? undefined : JSON.stringify(body),
-      });
-      const text = await r.text();
-      return { status: r.status, body: text ? JSON.parse(text) : null };
-    },
-    [method, path, body],
-  );
+  return pageApi(page, method, path, body);
 }
 
 async function folder(name, parentId) {

@@ -2,7 +2,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { launchBrowser, newEmail, signIn, startService } from "./harness.mjs";
+import { launchBrowser, newEmail, pageApi, signIn, startService } from "./harness.mjs";
 
 // The notes graph page against the real service and the real engine (WebGPU on SwiftShader).
 
@@ -53,20 +53,7 @@ function ask(page, message, answer) {
   );
 }
 
-async function api(page, method, path, body) {
-  return page.evaluate(
-    async ([method, path, body]) => {
-      const r = await fetch(path, {
-        method,
-        headers: body === undefined ? {} : { "Content-Type": "application/json" },
-        body: body === undefined ? undefined : JSON.stringify(body),
-      });
-      const text = await r.text();
-      return { status: r.status, body: text ? JSON.parse(text) : null };
-    },
-    [method, path, body],
-  );
-}
+const api = pageApi;
 
 /** Notes made through the API: `bodies(ids)` gives each new note's body from the earlier ids. */
 async function makeNotes(page, titles, body = () => "") {

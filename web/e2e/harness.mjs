@@ -180,3 +180,19 @@ export function newEmail(tag = "user") {
   counter++;
   return `${tag}-${process.pid}-${counter}@example.test`;
 }
+
+/** A call of the service API from the page, with its session: `{ status, body }`. */
+export function pageApi(page, method, path, body) {
+  return page.evaluate(
+    async ([method, path, body]) => {
+      const r = await fetch(path, {
+        method,
+        headers: body === undefined ? {} : { "Content-Type": "application/json" },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      });
+      const text = await r.text();
+      return { status: r.status, body: text ? JSON.parse(text) : null };
+    },
+    [method, path, body],
+  );
+}

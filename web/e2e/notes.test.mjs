@@ -1,6 +1,6 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, newEmail, signIn, startService } from "./harness.mjs";
+import { launchBrowser, newEmail, pageApi, signIn, startService } from "./harness.mjs";
 
 // One account, two browser contexts (two devices) on the same note.
 
@@ -31,21 +31,7 @@ after(async () => {
   await service?.stop();
 });
 
-/** A call of the service API from the page, with its session. */
-function api(page, method, path, body) {
-  return page.evaluate(
-    async ([method, path, body]) => {
-      const r = await fetch(path, {
-        method,
-        headers: body === undefined ? {} : { "Content-Type": "application/json" },
-        body: body === undefined ? undefined : JSON.stringify(body),
-      });
-      const text = await r.text();
-      return { status: r.status, body: text ? JSON.parse(text) : null };
-    },
-    [method, path, body],
-  );
-}
+const api = pageApi;
 
 async function newNote(page, body) {
   const r = await api(page, "POST", "/api/notes", { folderId: null, body });

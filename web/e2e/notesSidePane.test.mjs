@@ -1,6 +1,6 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, newEmail, signIn, startService } from "./harness.mjs";
+import { launchBrowser, newEmail, pageApi, signIn, startService } from "./harness.mjs";
 
 // The note sidebar against the real service: chips, backlinks, linking a mention, and the
 // pane's own state across a reload.
@@ -25,18 +25,7 @@ after(async () => {
 
 /** A call of the service API from the page, with its session. */
 async function api(method, path, body) {
-  const r = await page.evaluate(
-    async ([method, path, body]) => {
-      const r = await fetch(path, {
-        method,
-        headers: body === undefined ? {} : { "Content-Type": "application/json" },
-        body: body === undefined ? undefined : JSON.stringify(body),
-      });
-      const text = await r.text();
-      return { status: r.status, body: text ? JSON.parse(text) : null };
-    },
-    [method, path, body],
-  );
+  const r = await pageApi(page, method, path, body);
   assert.ok(r.status < 300, `${method} ${path}: ${r.status} ${JSON.stringify(r.body)}`);
   return r.body;
 }
