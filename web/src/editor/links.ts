@@ -1,5 +1,6 @@
 import type { EditorState, Extension } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
+import { detectPlatform } from "../lib/core/commands/platform";
 import { openHowOf, type OpenHow } from "../markdown/enhance";
 import { classifyTarget, pasteAsLink, scanLinks } from "../markdown/links";
 import { literalRegions } from "../markdown/math";
@@ -64,6 +65,7 @@ function overText(view: EditorView, hit: LinkHit, event: MouseEvent): boolean {
 let plainPaste = false;
 
 export function linkHandling(): Extension {
+  const mac = detectPlatform() === "mac";
   return EditorView.domEventHandlers({
     mousedown(event, view) {
       if (event.button !== 0) return false;
@@ -71,7 +73,7 @@ export function linkHandling(): Extension {
       if (pos === null) return false;
       const hit = linkAt(view.state, pos);
       if (!hit || !overText(view, hit, event)) return false;
-      const mod = /Mac|iPhone|iPad/.test(navigator.platform) ? event.metaKey : event.ctrlKey;
+      const mod = mac ? event.metaKey : event.ctrlKey;
       const sel = view.state.selection.main;
       const cursorInside = sel.empty && sel.head >= hit.from && sel.head <= hit.to;
       // A click into a link the cursor is already in only places the cursor.
@@ -81,7 +83,7 @@ export function linkHandling(): Extension {
       return true;
     },
     keydown(event) {
-      const mod = /Mac|iPhone|iPad/.test(navigator.platform) ? event.metaKey : event.ctrlKey;
+      const mod = mac ? event.metaKey : event.ctrlKey;
       plainPaste = mod && event.shiftKey && event.key.toLowerCase() === "v";
       return false;
     },

@@ -46,6 +46,11 @@ import {
  */
 
 const hide = Decoration.replace({});
+const linkText = Decoration.mark({ class: "cm-link-text" });
+const taskDone = Decoration.mark({ class: "cm-task-done" });
+const blockIdMark = Decoration.mark({ class: "cm-block-id" });
+const commentMark = Decoration.mark({ class: "cm-dialect-comment" });
+const underlineMark = Decoration.mark({ class: "cm-underline" });
 
 function touches(state: EditorState, from: number, to: number): boolean {
   return state.selection.ranges.some((r) => r.from <= to && r.to >= from);
@@ -58,6 +63,7 @@ function lineTouched(state: EditorState, pos: number): boolean {
 
 const MARKED = new Set(["Emphasis", "StrongEmphasis", "Strikethrough", "InlineCode", "Highlight"]);
 const MARKS = new Set(["EmphasisMark", "StrikethroughMark", "CodeMark", "HighlightMark"]);
+const LINK_MARKS = new Set(["LinkMark"]);
 
 function childMarks(node: SyntaxNode, names: Set<string>, out: SyntaxNode[] = []): SyntaxNode[] {
   for (let c = node.firstChild; c; c = c.nextSibling) if (names.has(c.name)) out.push(c);
@@ -98,11 +104,8 @@ function inlineDecorations(view: EditorView): DecorationSet {
         switch (name) {
           case "Link": {
             if (node.parent?.name === "Image") return;
-            const marks = childMarks(node, new Set(["LinkMark"]));
-            if (marks.length >= 2)
-              decos.push(
-                Decoration.mark({ class: "cm-link-text" }).range(marks[0].to, marks[1].from),
-              );
+            const marks = childMarks(node, LINK_MARKS);
+            if (marks.length >= 2) decos.push(linkText.range(marks[0].to, marks[1].from));
             if (!touches(state, node.from, node.to) && marks.length >= 2) {
               decos.push(hide.range(marks[0].from, marks[0].to));
               decos.push(hide.range(marks[1].from, node.to));
@@ -111,7 +114,7 @@ function inlineDecorations(view: EditorView): DecorationSet {
           }
           case "URL":
           case "Autolink":
-            decos.push(Decoration.mark({ class: "cm-link-text" }).range(node.from, node.to));
+            decos.push(linkText.range(node.from, node.to));
             return false;
           case "Image": {
             if (touches(state, node.from, node.to)) return false;
@@ -159,7 +162,7 @@ function inlineDecorations(view: EditorView): DecorationSet {
             const checked = /x/i.test(state.sliceDoc(node.from, node.to));
             if (checked) {
               const line = state.doc.lineAt(node.from);
-              decos.push(Decoration.mark({ class: "cm-task-done" }).range(node.to, line.to));
+              decos.push(taskDone.range(node.to, line.to));
             }
             if (touches(state, node.from, node.to)) return;
             const item = node.parent?.parent;
@@ -203,10 +206,10 @@ function inlineDecorations(view: EditorView): DecorationSet {
               );
             return false;
           case "BlockId":
-            decos.push(Decoration.mark({ class: "cm-block-id" }).range(node.from, node.to));
+            decos.push(blockIdMark.range(node.from, node.to));
             return false;
           case "DialectComment":
-            decos.push(Decoration.mark({ class: "cm-dialect-comment" }).range(node.from, node.to));
+            decos.push(commentMark.range(node.from, node.to));
             return false;
           case "Blockquote":
             calloutDecorations(state, node, decos);
@@ -220,7 +223,7 @@ function inlineDecorations(view: EditorView): DecorationSet {
             )
               close = close.nextSibling;
             if (!close) return;
-            decos.push(Decoration.mark({ class: "cm-underline" }).range(node.to, close.from));
+            decos.push(underlineMark.range(node.to, close.from));
             if (!touches(state, node.from, close.to)) {
               decos.push(hide.range(node.from, node.to));
               decos.push(hide.range(close.from, close.to));
@@ -299,14 +302,15 @@ const inlinePreview = ViewPlugin.fromClass(
   { decorations: (p) => p.decorations },
 );
 
+const CONTAINERS = new Set(["Document", "Blockquote", "BulletList", "OrderedList", "ListItem"]);
+
 /** Block widgets: math blocks, Mermaid fences and tables, shown while the selection is outside. */
 export function blockDecorations(state: EditorState): DecorationSet {
   const builder = new RangeSetBuilder<Decoration>();
-  const containers = new Set(["Document", "Blockquote", "BulletList", "OrderedList", "ListItem"]);
   syntaxTree(state).iterate({
     enter(ref) {
       const name = ref.name;
-      if (containers.has(name)) return;
+      if (CONTAINERS.has(name)) return;
       const from = state.doc.lineAt(ref.from).from;
       const to = state.doc.lineAt(ref.to).to;
       // A block inside a list or quote keeps its markers; only whole-line blocks become widgets.
@@ -361,13 +365,14 @@ function touchesAny(set: DecorationSet, state: EditorState): boolean {
 }
 
 /**
- * Whether a transaction can change the block widgets. Typing in ordinary text (most
- * keystrokes) only maps them, which keeps long notes quick to edit.
+ * Whether a transaction can change the block widgets (`mapped` is `value` mapped through its
+ * changes). Typing in ordinary text (most keystrokes) only maps them, which keeps long notes
+ * quick to edit.
  */
-function blocksMayChange(value: DecorationSet, tr: Transaction): boolean {
+function blocksMayChange(value: DecorationSet, mapped: DecorationSet, tr: Transaction): boolean {
   const { state, startState } = tr;
   if (tr.selection || tr.docChanged) {
-    if (touchesAny(value, startState) || touchesAny(value.map(tr.changes), state)) return true;
+    if (touchesAny(value, startState) || touchesAny(mapped, state)) return true;
     if (startState.selection.ranges.some((r) => inBlockNode(startState, r.head))) return true;
     if (state.selection.ranges.some((r) => inBlockNode(state, r.head))) return true;
   }
@@ -402,7 +407,8 @@ const blockPreview = StateField.define<DecorationSet>({
         ? blockDecorations(tr.state)
         : value;
     }
-    return blocksMayChange(value, tr) ? blockDecorations(tr.state) : value.map(tr.changes);
+    const mapped = value.map(tr.changes);
+    return blocksMayChange(value, mapped, tr) ? blockDecorations(tr.state) : mapped;
   },
   provide: (f) => EditorView.decorations.from(f),
 });

@@ -30,6 +30,14 @@ const DOLLAR = 36;
 const PERCENT = 37;
 const CARET = 94;
 
+/** Adds `name` over from..to, with `<name>Mark`s on its first `open` characters and its last. */
+function addEnclosed(cx: InlineContext, name: string, from: number, to: number, open: number) {
+  const mark = name + "Mark";
+  return cx.addElement(
+    cx.elt(name, from, to, [cx.elt(mark, from, from + open), cx.elt(mark, to - 1, to)]),
+  );
+}
+
 const Mention: MarkdownConfig = {
   defineNodes: [
     { name: "Mention", style: dialectTags.mention },
@@ -45,13 +53,7 @@ const Mention: MarkdownConfig = {
         const rest = cx.slice(pos + 2, Math.min(cx.end, pos + 2 + 400));
         const close = rest.indexOf("]");
         if (close < 0 || !parseMentionBody(rest.slice(0, close))) return -1;
-        const end = pos + 2 + close + 1;
-        return cx.addElement(
-          cx.elt("Mention", pos, end, [
-            cx.elt("MentionMark", pos, pos + 2),
-            cx.elt("MentionMark", end - 1, end),
-          ]),
-        );
+        return addEnclosed(cx, "Mention", pos, pos + 2 + close + 1, 2);
       },
     },
   ],
@@ -115,13 +117,7 @@ const InlineMath: MarkdownConfig = {
         const text = cx.slice(pos, Math.min(cx.end, pos + 4000));
         const span = inlineMathAt(text, 0);
         if (!span) return -1;
-        const end = pos + span.to;
-        return cx.addElement(
-          cx.elt("InlineMath", pos, end, [
-            cx.elt("InlineMathMark", pos, pos + 1),
-            cx.elt("InlineMathMark", end - 1, end),
-          ]),
-        );
+        return addEnclosed(cx, "InlineMath", pos, pos + span.to, 1);
       },
     },
   ],
