@@ -1,29 +1,17 @@
 // Bundles the benchmark page into one classic script (so it runs from a file:// address).
-import { build } from "../../web/node_modules/esbuild/lib/main.js";
-import { writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { bundlePage } from "./bundlePage.mjs";
 
-const out = process.argv[2];
-const web = new URL("../../web/", import.meta.url).pathname;
-await build({
-  entryPoints: [new URL("./page.ts", import.meta.url).pathname],
-  bundle: true,
-  format: "iife",
-  platform: "browser",
-  target: "es2022",
-  outfile: join(out, "page.js"),
-  nodePaths: [join(web, "node_modules")],
-  loader: {
-    ".css": "empty",
-    ".woff2": "empty",
-    ".woff": "empty",
-    ".ttf": "empty",
+await bundlePage(
+  new URL("./page.ts", import.meta.url).pathname,
+  process.argv[2],
+  {
+    body: `<div id="editor" style="height:600px;overflow:auto"></div>`,
+    loader: {
+      ".css": "empty",
+      ".woff2": "empty",
+      ".woff": "empty",
+      ".ttf": "empty",
+    },
+    define: { "process.env.NODE_ENV": '"production"' },
   },
-  define: { "process.env.NODE_ENV": '"production"' },
-  minify: true,
-  logLevel: "warning",
-});
-writeFileSync(
-  join(out, "index.html"),
-  `<!doctype html><meta charset="utf-8"><div id="editor" style="height:600px;overflow:auto"></div><script src="page.js"></script>`,
 );

@@ -71,6 +71,21 @@ async function serviceBody(page, id) {
 
 const lines = (...l) => l.join("\n") + "\n";
 
+/**
+ * A five-line note open on both devices: device a types " A" on one line and saves, then device
+ * b types " B" on another.
+ */
+async function editOnBoth(lineA, lineB) {
+  const note = await newNote(a.page, lines("one", "two", "three", "four", "five"));
+  await openNote(a.page, note.id);
+  await openNote(b.page, note.id);
+
+  await typeAtLineEnd(a.page, lineA, " A");
+  await waitForSaved(a.page);
+  await typeAtLineEnd(b.page, lineB, " B");
+  return note;
+}
+
 describe("editing one note in two places", () => {
   it(
     "keeps edits on lines 1 and 5 without a banner, and undo takes back only mine",
@@ -78,13 +93,7 @@ describe("editing one note in two places", () => {
       timeout: 90000,
     },
     async () => {
-      const note = await newNote(a.page, lines("one", "two", "three", "four", "five"));
-      await openNote(a.page, note.id);
-      await openNote(b.page, note.id);
-
-      await typeAtLineEnd(a.page, 1, " A");
-      await waitForSaved(a.page);
-      await typeAtLineEnd(b.page, 5, " B");
+      const note = await editOnBoth(1, 5);
       await b.page.waitForFunction(() =>
         document.querySelector(".note-pane .cm-content")?.textContent?.includes("one A"),
       );
@@ -110,13 +119,7 @@ describe("editing one note in two places", () => {
       timeout: 90000,
     },
     async () => {
-      const note = await newNote(a.page, lines("one", "two", "three", "four", "five"));
-      await openNote(a.page, note.id);
-      await openNote(b.page, note.id);
-
-      await typeAtLineEnd(a.page, 2, " A");
-      await waitForSaved(a.page);
-      await typeAtLineEnd(b.page, 3, " B");
+      const note = await editOnBoth(2, 3);
       await b.page.getByText("This note was changed somewhere else").waitFor({ timeout: 15000 });
       assert.equal(await status(b.page).textContent(), "Not saved: changed elsewhere");
       assert.equal(

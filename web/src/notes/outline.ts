@@ -1,3 +1,5 @@
+import { slugOf } from "../markdown/headings";
+
 /** The headings of a note body, for the outline, heading links and mention completion. */
 
 export interface Heading {
@@ -7,15 +9,8 @@ export interface Heading {
   line: number;
 }
 
-/** Decomposed, without combining marks, lower-cased, non-alphanumeric runs made "-". */
-export function headingSlug(text: string): string {
-  return text
-    .normalize("NFKD")
-    .replace(/\p{M}+/gu, "")
-    .toLowerCase()
-    .replace(/[^\p{L}\p{N}]+/gu, "-")
-    .replace(/^-+|-+$/g, "");
-}
+/** A heading's anchor, the same as the renderer gives it. */
+export { slugOf as headingSlug };
 
 /** ATX headings outside fenced code, with an optional closing run of "#". */
 export function outlineOf(body: string): Heading[] {
@@ -35,7 +30,7 @@ export function outlineOf(body: string): Heading[] {
     const m = /^ {0,3}(#{1,6})[ \t]+(.*?)(?:[ \t]+#+)?[ \t]*$/.exec(line);
     if (!m || m[2].trim() === "" || /^#+$/.test(m[2].trim())) return;
     const text = m[2].trim();
-    out.push({ level: m[1].length, text, slug: headingSlug(text), line: i });
+    out.push({ level: m[1].length, text, slug: slugOf(text), line: i });
   });
   return out;
 }

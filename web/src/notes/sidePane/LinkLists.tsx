@@ -57,6 +57,25 @@ function Snippet(props: { text: string; titles: TitleMap }) {
   );
 }
 
+/** One referencing note: its title, what follows the title, then its snippet. */
+function Reference(props: {
+  entry: { noteId: string; title: string; snippet: string };
+  titles: TitleMap;
+  children: JSX.Element;
+}) {
+  return (
+    <li class="link-entry">
+      <div class="link-entry-head">
+        <NoteLink path={`/notes/${props.entry.noteId}`} class="link-title">
+          {shownTitle(props.entry.title)}
+        </NoteLink>
+        {props.children}
+      </div>
+      <Snippet text={props.entry.snippet} titles={props.titles} />
+    </li>
+  );
+}
+
 /** The Backlinks tab: linked references with snippets, then unlinked ones with "Link". */
 export function BacklinksTab(props: { note: ActiveNote }) {
   return (
@@ -108,21 +127,15 @@ function Backlinks(props: { note: ActiveNote }) {
           <ul class="link-list">
             <For each={answer()?.linked}>
               {(e) => (
-                <li class="link-entry">
-                  <div class="link-entry-head">
-                    <NoteLink path={`/notes/${e.noteId}`} class="link-title">
-                      {shownTitle(e.title)}
-                    </NoteLink>
-                    <Show when={mentionCountText(e.count)}>
-                      {(c) => (
-                        <span class="link-count" title={`Mentions this note ${e.count} times`}>
-                          {c()}
-                        </span>
-                      )}
-                    </Show>
-                  </div>
-                  <Snippet text={e.snippet} titles={titles()} />
-                </li>
+                <Reference entry={e} titles={titles()}>
+                  <Show when={mentionCountText(e.count)}>
+                    {(c) => (
+                      <span class="link-count" title={`Mentions this note ${e.count} times`}>
+                        {c()}
+                      </span>
+                    )}
+                  </Show>
+                </Reference>
               )}
             </For>
           </ul>
@@ -140,22 +153,16 @@ function Backlinks(props: { note: ActiveNote }) {
         <ul class="link-list">
           <For each={answer()?.unlinked}>
             {(e) => (
-              <li class="link-entry">
-                <div class="link-entry-head">
-                  <NoteLink path={`/notes/${e.noteId}`} class="link-title">
-                    {shownTitle(e.title)}
-                  </NoteLink>
-                  <button
-                    type="button"
-                    class="button small link-button-action"
-                    disabled={linking() !== undefined}
-                    onClick={() => void link(e.noteId)}
-                  >
-                    {linking() === e.noteId ? "Linking…" : "Link"}
-                  </button>
-                </div>
-                <Snippet text={e.snippet} titles={titles()} />
-              </li>
+              <Reference entry={e} titles={titles()}>
+                <button
+                  type="button"
+                  class="button small link-button-action"
+                  disabled={linking() !== undefined}
+                  onClick={() => void link(e.noteId)}
+                >
+                  {linking() === e.noteId ? "Linking…" : "Link"}
+                </button>
+              </Reference>
             )}
           </For>
         </ul>
