@@ -88,7 +88,7 @@ export class GraphController {
     this.hud.setAttribute("aria-hidden", "true");
     this.help = document.createElement("p");
     this.help.id = `notes-graph-help-${Math.random().toString(36).slice(2)}`;
-    this.help.className = "visually-hidden";
+    this.help.className = "sr-only";
     this.help.textContent = helpText;
     this.start();
   }

@@ -35,6 +35,7 @@ import {
 import { NoteList } from "./NoteList";
 import { readPalette } from "./palette";
 import { engineLook, readGraphSettings, type GraphSettings, type GraphView } from "./settings";
+import { Segmented } from "./Segmented";
 import { ShareFrame, ShareToolbar, createSharing } from "./sharing";
 import { SidePanel, type NoteDetails, type PanelTab } from "./SidePanel";
 import { hintText, setGraphOptions, type GraphSource, type LayoutName } from "./view";
@@ -47,6 +48,11 @@ interface GraphNote {
   createdAt?: string;
   updatedAt?: string;
 }
+
+const perspectives = [
+  { value: "2d", label: "2D" },
+  { value: "3d", label: "3D" },
+] as const;
 
 /** The graph of linked notes (/notes/graph). */
 export function GraphPage() {
@@ -194,20 +200,14 @@ export function GraphPage() {
           <ShareFrame sharing={sharing} />
           <div class="notes-graph-toolbars">
             <div class="notes-graph-toolbar" role="toolbar" aria-label="Graph actions">
-              <div class="notes-graph-segmented" role="radiogroup" aria-label="Graph perspective">
-                {(["2d", "3d"] as const).map((v) => (
-                  <label classList={{ checked: view() === v, disabled: building() }}>
-                    <input
-                      type="radio"
-                      name="notes-graph-perspective"
-                      checked={view() === v}
-                      disabled={building()}
-                      onChange={() => setView(v)}
-                    />
-                    {v.toUpperCase()}
-                  </label>
-                ))}
-              </div>
+              <Segmented
+                label="Graph perspective"
+                name="notes-graph-perspective"
+                options={perspectives}
+                value={view()}
+                onChange={setView}
+                disabled={building()}
+              />
               <button
                 type="button"
                 class="button small icon-only"

@@ -18,6 +18,7 @@ import {
   type LayoutName,
 } from "./view";
 import type { GeneratorName } from "./engine";
+import { Segmented } from "./Segmented";
 
 export type PanelTab = "info" | "settings";
 
@@ -61,6 +62,11 @@ function formatDate(iso: string | undefined): string | null {
   const d = new Date(iso);
   return Number.isNaN(d.getTime()) ? null : date.format(d);
 }
+
+const viewOptions = [
+  { value: "3d", label: "3D" },
+  { value: "2d", label: "2D" },
+] as const;
 
 const qualityOptions: { value: GraphQuality; label: string }[] = [
   { value: "fastest", label: "Fastest · lowest quality" },
@@ -233,21 +239,12 @@ function Settings(props: SidePanelProps) {
           label="Default view"
           description="The perspective the graph opens on."
         >
-          <div class="notes-graph-segmented">
-            <For each={["3d", "2d"] as const}>
-              {(v) => (
-                <label classList={{ checked: props.settings.defaultView === v }}>
-                  <input
-                    type="radio"
-                    name="notes-graph-default-view"
-                    checked={props.settings.defaultView === v}
-                    onChange={() => props.onSetting("defaultView", v)}
-                  />
-                  {v.toUpperCase()}
-                </label>
-              )}
-            </For>
-          </div>
+          <Segmented
+            name="notes-graph-default-view"
+            options={viewOptions}
+            value={props.settings.defaultView}
+            onChange={(v) => props.onSetting("defaultView", v)}
+          />
         </Field>
         <Field
           id="notes-graph-quality"

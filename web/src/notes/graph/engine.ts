@@ -1,16 +1,13 @@
 // The graph engine's page side, as the web client uses it: the controller that owns the canvas
 // and its worker, the message types, the graph preparation and the test graphs. They live with
 // the engine (graph/web/src); this module is the one place the client imports them from.
-export { GraphController, paletteKeyOf } from "../../../../graph/web/src/controller";
-export type { ControllerOptions } from "../../../../graph/web/src/controller";
-export type { GraphEffects, Palette, Rect } from "../../../../graph/web/src/protocol";
+export { GraphController } from "../../../../graph/web/src/controller";
+export type { GraphEffects, Palette } from "../../../../graph/web/src/protocol";
 export {
   prepareGraph,
   testGraph,
   type GeneratorName,
   type GraphEdge,
-  type PreparedGraph,
-  type PreparedNode,
   type TagColor,
 } from "../../../../graph/web/src/test-graphs";
 

@@ -72,7 +72,11 @@ export interface EngineLook {
   effects: GraphEffects;
 }
 
-const allOn = Object.fromEntries(effectKeys.map((k) => [k, true])) as unknown as GraphEffects;
+/** The nine switches, each set by `on`. */
+const effectsWith = (on: (key: (typeof effectKeys)[number]) => boolean) =>
+  Object.fromEntries(effectKeys.map((k) => [k, on(k)])) as unknown as GraphEffects;
+
+const allOn = effectsWith(() => true);
 
 /**
  * What the quality preset hands the engine. Fastest: lite, every effect off but the readout;
@@ -81,12 +85,8 @@ const allOn = Object.fromEntries(effectKeys.map((k) => [k, true])) as unknown as
  */
 export function engineLook(settings: GraphSettings): EngineLook {
   switch (settings.quality) {
-    case "fastest": {
-      const effects = Object.fromEntries(
-        effectKeys.map((k) => [k, false]),
-      ) as unknown as GraphEffects;
-      return { lite: true, effects: { ...effects, hud: true } };
-    }
+    case "fastest":
+      return { lite: true, effects: effectsWith((k) => k === "hud") };
     case "balanced":
       return {
         lite: false,
@@ -94,11 +94,7 @@ export function engineLook(settings: GraphSettings): EngineLook {
       };
     case "best":
       return { lite: false, effects: { ...allOn, glowAllLines: false } };
-    case "custom": {
-      const effects = Object.fromEntries(
-        effectKeys.map((k) => [k, settings[k]]),
-      ) as unknown as GraphEffects;
-      return { lite: false, effects };
-    }
+    case "custom":
+      return { lite: false, effects: effectsWith((k) => settings[k]) };
   }
 }

@@ -1,6 +1,6 @@
 // Screenshots of the graph and the sharing toolbar: a frame of the chosen shape over the graph,
 // the shot taken through the controller, then download, copy or share.
-import { For, Show, createEffect, createSignal, onCleanup, type Accessor } from "solid-js";
+import { Show, createEffect, createSignal, onCleanup, type Accessor } from "solid-js";
 import Camera from "lucide-solid/icons/camera";
 import Copy from "lucide-solid/icons/copy";
 import Download from "lucide-solid/icons/download";
@@ -11,7 +11,10 @@ import { activateModule } from "../../lib/core/commands/keyboard";
 import { announce } from "../../lib/core/shell/announce";
 import { registerGraphCommands, type GraphShareContext } from "./commands";
 import type { GraphController } from "./engine";
+import { Segmented } from "./Segmented";
 import { frameRect, imageShapes, type FrameRect } from "./view";
+
+const shapeOptions = imageShapes.map((s) => ({ value: s.label, label: s.label }));
 
 const IMAGE_NAME = "quorvantis-graph.png";
 const SHARE_TEXT = "My notes graph on Quorvantis";
@@ -199,22 +202,13 @@ export function ShareToolbar(props: { sharing: Sharing }) {
           when={s.shot()}
           fallback={
             <>
-              <div class="notes-graph-segmented" role="radiogroup" aria-label="Image shape">
-                <For each={imageShapes}>
-                  {(shape) => (
-                    <label classList={{ checked: s.shape() === shape.label }}>
-                      <input
-                        type="radio"
-                        name="notes-graph-shape"
-                        value={shape.label}
-                        checked={s.shape() === shape.label}
-                        onChange={() => s.setShape(shape.label)}
-                      />
-                      {shape.label}
-                    </label>
-                  )}
-                </For>
-              </div>
+              <Segmented
+                label="Image shape"
+                name="notes-graph-shape"
+                options={shapeOptions}
+                value={s.shape()}
+                onChange={s.setShape}
+              />
               <span class="notes-graph-share-hint">
                 Press Enter or click the camera to take the shot
               </span>
