@@ -473,10 +473,10 @@ const parser = unified().use(remarkParse).use(remarkGfm);
 
 /** Moves every position of a section's tree to where the section sits in the whole text. */
 function shiftPositions(node: Nodes, offset: number, lines: number) {
-  const p = node.position;
-  if (p) {
-    p.start = { ...p.start, line: p.start.line + lines, offset: (p.start.offset ?? 0) + offset };
-    p.end = { ...p.end, line: p.end.line + lines, offset: (p.end.offset ?? 0) + offset };
+  // Each node of a fresh parse has points of its own, so they can be moved in place.
+  for (const point of node.position ? [node.position.start, node.position.end] : []) {
+    point.line += lines;
+    point.offset = (point.offset ?? 0) + offset;
   }
   if ("children" in node) for (const c of node.children) shiftPositions(c as Nodes, offset, lines);
 }
