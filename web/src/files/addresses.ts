@@ -59,8 +59,3 @@ export async function downloadFile(fileId: string): Promise<void> {
     link.remove();
   }
 }
-
-/** Forgets the kept addresses when the signed-in account changes. */
-export function clearFileAddresses(): void {
-  viewAddresses.clear();
-}

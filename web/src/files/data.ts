@@ -100,10 +100,15 @@ export function onListingsInvalidated(listener: () => void): () => void {
   return () => listeners.delete(listener);
 }
 
-/** Reloads the folder listings, the folder tree and the storage line, dropping prefetched first pages. */
-export function invalidateFileListings(): Promise<void> {
+/** Drops the expanded listings and tells the paged views to drop their later pages. */
+function dropListings(): void {
   folderListing.clear();
   listeners.forEach((l) => l());
+}
+
+/** Reloads the folder listings, the folder tree and the storage line, dropping prefetched first pages. */
+export function invalidateFileListings(): Promise<void> {
+  dropListings();
   return revalidate([filesKeys.list, filesKeys.folders, filesKeys.storage]);
 }
 
@@ -114,8 +119,7 @@ const purgeChange = [filesKeys.trash, filesKeys.storage];
 function treeMutation<A extends unknown[], R>(fn: (...args: A) => Promise<R>) {
   return mutation(async (...args: A) => {
     const r = await fn(...args);
-    folderListing.clear();
-    listeners.forEach((l) => l());
+    dropListings();
     return r;
   }, treeChange);
 }
@@ -161,8 +165,3 @@ export const purgeFolder = mutation(
 );
 
 export const emptyTrash = mutation(() => filesApi.emptyTrash(), purgeChange);
-
-/** Forgets the prefetched listings when the signed-in account changes. */
-export function clearFileCaches(): void {
-  folderListing.clear();
-}

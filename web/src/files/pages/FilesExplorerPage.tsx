@@ -139,24 +139,30 @@ export function FilesExplorerPage(props: { folderId?: string }) {
   };
 
   // Rows keep their identity while their data stays the same, so a reload updates only what
-  // changed.
-  let kept = new Map<string, { json: string; entry: FileEntry }>();
+  // changed. An entry object already seen (an earlier page when a later one arrives) is not
+  // compared again.
+  type Kept = { source: FileEntry; json: string; entry: FileEntry };
+  let kept = new Map<string, Kept>();
   const rows = createMemo<FileEntry[]>(() => {
     const page = first();
     const listed = [...(page?.items ?? []), ...more().flatMap((p) => p.items)];
     const made = ex.created();
     if (made && q() === "" && made.parentId === folderId() && page)
       if (!listed.some((e) => keyOf(e) === keyOf(made))) listed.unshift(made);
-    const next = new Map<string, { json: string; entry: FileEntry }>();
+    const next = new Map<string, Kept>();
     const out: FileEntry[] = [];
     for (const e of listed) {
       const key = keyOf(e);
       if (next.has(key)) continue;
-      const json = JSON.stringify(e);
       const before = kept.get(key);
-      const entry = before && before.json === json ? before.entry : e;
-      next.set(key, { json, entry });
-      out.push(entry);
+      let now: Kept;
+      if (before && before.source === e) now = before;
+      else {
+        const json = JSON.stringify(e);
+        now = { source: e, json, entry: before && before.json === json ? before.entry : e };
+      }
+      next.set(key, now);
+      out.push(now.entry);
     }
     kept = next;
     return out;

@@ -2,6 +2,7 @@ import { A } from "@solidjs/router";
 import { For, Show, createSignal } from "solid-js";
 import { displayMessage, isQuiet } from "../../lib/core/api/errors";
 import { busyTracker, useInfiniteList } from "../../lib/core/cache";
+import type { ConfirmTexts } from "../../lib/core/records/confirmTexts";
 import { confirmAction } from "../../lib/core/shell/confirm";
 import { ShowMoreButton } from "../../ui/ShowMore";
 import {
@@ -63,30 +64,35 @@ export function FilesTrashPage() {
       }
     });
 
+  /** Restores one row and says where it went. */
+  const restore = (key: string, action: () => Promise<RestoredText>) =>
+    run(key, "restore", async () => {
+      const text = await action();
+      hide(key);
+      setDone(text);
+    });
+  /** Deletes one row forever once the question is confirmed. */
+  const purge = (key: string, question: ConfirmTexts, action: () => Promise<unknown>) =>
+    run(key, "delete", async () => {
+      if (!(await confirmAction(question))) return;
+      await action();
+      hide(key);
+    });
+
   const restoreF = (f: TrashedFolder) =>
-    run(`folder:${f.id}`, "restore", async () => {
+    restore(`folder:${f.id}`, async () => {
       const r = await restoreFolder(f.id);
-      hide(`folder:${f.id}`);
-      setDone(restoredFolderText({ id: r.id, name: r.name }));
+      return restoredFolderText({ id: r.id, name: r.name });
     });
   const restoreOne = (f: TrashedFile) =>
-    run(`file:${f.id}`, "restore", async () => {
+    restore(`file:${f.id}`, async () => {
       const r = await restoreFile(f.id);
-      hide(`file:${f.id}`);
-      setDone(restoredFileText({ name: r.name, folderId: r.folderId ?? null }));
+      return restoredFileText({ name: r.name, folderId: r.folderId ?? null });
     });
   const purgeF = (f: TrashedFolder) =>
-    run(`folder:${f.id}`, "delete", async () => {
-      if (!(await confirmAction(deleteFolderForeverTexts(f)))) return;
-      await purgeFolder(f.id);
-      hide(`folder:${f.id}`);
-    });
+    purge(`folder:${f.id}`, deleteFolderForeverTexts(f), () => purgeFolder(f.id));
   const purgeOne = (f: TrashedFile) =>
-    run(`file:${f.id}`, "delete", async () => {
-      if (!(await confirmAction(deleteFileForeverTexts(f)))) return;
-      await purgeFile(f.id);
-      hide(`file:${f.id}`);
-    });
+    purge(`file:${f.id}`, deleteFileForeverTexts(f), () => purgeFile(f.id));
   const empty = () =>
     run("empty", "empty the trash", async () => {
       const texts = emptyTrashQuestion(
@@ -163,58 +169,82 @@ export function FilesTrashPage() {
           </div>
         }
       >
-        <Show when={shownFolders().length > 0 || folders.hasMore()}>
-          <h2 id="files-trash-folders">Folders</h2>
-          <ul class="manage-list files-trash-list" aria-label="Deleted folders">
-            <For each={shownFolders()}>
-              {(f) => (
-                <TrashRow
-                  name={f.name}
-                  deletedAt={f.deletedAt}
-                  summary={trashedFolderSummary(f)}
-                  busy={busy.isBusy()}
-                  onRestore={() => void restoreF(f)}
-                  onPurge={() => void purgeF(f)}
-                />
-              )}
-            </For>
-          </ul>
-          <Show when={folders.hasMore()}>
-            <ShowMoreButton
-              label="More folders"
-              pending={folders.pending()}
-              loadMore={() => void folders.loadMore()}
-              prefetchMore={folders.prefetchMore}
-            />
-          </Show>
-        </Show>
-        <Show when={allFoldersListed() && (shownFiles().length > 0 || files.hasMore())}>
-          <h2 id="files-trash-files">Files</h2>
-          <ul class="manage-list files-trash-list" aria-label="Deleted files">
-            <For each={shownFiles()}>
-              {(f) => (
-                <TrashRow
-                  name={f.name}
-                  deletedAt={f.deletedAt}
-                  summary={trashedFileSummary(f)}
-                  busy={busy.isBusy()}
-                  onRestore={() => void restoreOne(f)}
-                  onPurge={() => void purgeOne(f)}
-                />
-              )}
-            </For>
-          </ul>
-          <Show when={files.hasMore()}>
-            <ShowMoreButton
-              label="More files"
-              pending={files.pending()}
-              loadMore={() => void files.loadMore()}
-              prefetchMore={files.prefetchMore}
-            />
-          </Show>
-        </Show>
+        <TrashSection
+          id="files-trash-folders"
+          heading="Folders"
+          more="More folders"
+          when={shownFolders().length > 0 || folders.hasMore()}
+          items={shownFolders()}
+          list={folders}
+          summary={trashedFolderSummary}
+          busy={busy.isBusy()}
+          onRestore={(f) => void restoreF(f)}
+          onPurge={(f) => void purgeF(f)}
+        />
+        <TrashSection
+          id="files-trash-files"
+          heading="Files"
+          more="More files"
+          when={allFoldersListed() && (shownFiles().length > 0 || files.hasMore())}
+          items={shownFiles()}
+          list={files}
+          summary={trashedFileSummary}
+          busy={busy.isBusy()}
+          onRestore={(f) => void restoreOne(f)}
+          onPurge={(f) => void purgeOne(f)}
+        />
       </Show>
     </div>
+  );
+}
+
+/** One kind's heading, rows and "More" button. */
+function TrashSection<T extends { name: string; deletedAt: string }>(props: {
+  id: string;
+  heading: string;
+  more: string;
+  when: boolean;
+  items: T[];
+  list: {
+    hasMore: () => boolean;
+    pending: () => boolean;
+    loadMore: () => Promise<void>;
+    prefetchMore: () => void;
+  };
+  summary: (item: T) => string;
+  busy: boolean;
+  onRestore: (item: T) => void;
+  onPurge: (item: T) => void;
+}) {
+  return (
+    <Show when={props.when}>
+      <h2 id={props.id}>{props.heading}</h2>
+      <ul
+        class="manage-list files-trash-list"
+        aria-label={`Deleted ${props.heading.toLowerCase()}`}
+      >
+        <For each={props.items}>
+          {(item) => (
+            <TrashRow
+              name={item.name}
+              deletedAt={item.deletedAt}
+              summary={props.summary(item)}
+              busy={props.busy}
+              onRestore={() => props.onRestore(item)}
+              onPurge={() => props.onPurge(item)}
+            />
+          )}
+        </For>
+      </ul>
+      <Show when={props.list.hasMore()}>
+        <ShowMoreButton
+          label={props.more}
+          pending={props.list.pending()}
+          loadMore={() => void props.list.loadMore()}
+          prefetchMore={props.list.prefetchMore}
+        />
+      </Show>
+    </Show>
   );
 }
 
