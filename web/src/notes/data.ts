@@ -17,7 +17,6 @@ import type { SendResult } from "./saving/autosave";
 import { sendResultOf } from "./saving/sendResult";
 import { checkTreeSize } from "./tree/size";
 import { createRegistry } from "./saving/registry";
-import { forgetTagColors } from "./sidePane/tagColorMemory";
 import { createUnsavedStore } from "./saving/unsavedStore";
 import type {
   BlockEntry,
@@ -346,16 +345,6 @@ export function noteRegistry() {
     onSaved: (note) => caches.remember(note),
   });
   return registryCreated;
-}
-
-/** Forgets every cache when the signed-in account changes. */
-export function clearNoteCaches(): void {
-  caches.clear();
-  blockCache.clear();
-  outlineCache.clear();
-  resolver.clear();
-  listing.clear();
-  forgetTagColors();
 }
 
 export type { NoteFolder };

@@ -18,7 +18,3 @@ export function rememberTagColors(tags: readonly { name: string; color: string |
 export function seenTagColor(name: string): string | null | undefined {
   return colors().get(name);
 }
-
-export function forgetTagColors(): void {
-  setColors(new Map());
-}
