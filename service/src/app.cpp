@@ -11,6 +11,8 @@
 #include "areas/account/routes.h"
 #include "areas/beacon/routes.h"
 #include "areas/files/routes.h"
+#include "areas/goals/operations.h"
+#include "areas/metrics/routes.h"
 #include "areas/notes/routes.h"
 #include "auth/routes.h"
 #include "auth/sessions.h"
@@ -50,6 +52,8 @@ App::App(Services& services)
   beacon::add_routes(api_, services_);
   notes::add_routes(api_, services_);
   files::add_routes(api_, services_);
+  metrics::add_routes(api_, services_);
+  goals::add_routes(api_, services_);
 }
 
 namespace {
