@@ -196,3 +196,30 @@ export function pageApi(page, method, path, body) {
     [method, path, body],
   );
 }
+
+const axeSource = () =>
+  readFileSync(new URL("../node_modules/axe-core/axe.min.js", import.meta.url), "utf8");
+
+/**
+ * The serious and critical axe-core violations of the page as it is now, in light and in dark
+ * (the colour scheme is emulated; the page's theme follows it), within the element that the
+ * selector `within` names: `[]` when there are none.
+ */
+export async function axeViolations(page, within = "body") {
+  const found = [];
+  for (const scheme of ["light", "dark"]) {
+    await page.emulateMedia({ colorScheme: scheme, reducedMotion: "reduce" });
+    await page.waitForTimeout(50);
+    // Evaluated through the debugging protocol, which the page's script policy does not govern.
+    if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource());
+    const violations = await page.evaluate(async (within) => {
+      const r = await window.axe.run(within, { resultTypes: ["violations"] });
+      return r.violations
+        .filter((v) => v.impact === "serious" || v.impact === "critical")
+        .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+    }, within);
+    found.push(...violations.map((v) => `${scheme} ${v}`));
+  }
+  await page.emulateMedia({ colorScheme: "light", reducedMotion: "no-preference" });
+  return found;
+}
