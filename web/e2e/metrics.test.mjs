@@ -36,8 +36,11 @@ async function freshPage() {
   return page;
 }
 
-const shot = (page, name) =>
-  shots ? page.screenshot({ path: `${shots}/${name}.png`, fullPage: true }) : undefined;
+async function shot(page, name) {
+  if (!shots) return;
+  await page.emulateMedia({ reducedMotion: "reduce" });
+  await page.screenshot({ path: `${shots}/${name}.png`, fullPage: true });
+}
 
 describe("metrics and goals", () => {
   it("a custom minutes unit logs 90 as 1 h 30 min; the heat map moves by arrows and opens a day's log; a goal is set from the metric page", async () => {
@@ -174,6 +177,17 @@ describe("metrics and goals", () => {
     await page.reload();
     await page.locator(".goal-card-name", { hasText: "Third" }).waitFor();
     assert.deepEqual(await names(), ["Third", "First", "Second"]);
+    // The keyboard moves too.
+    await page.getByRole("button", { name: "Move Second up" }).press("Enter");
+    await page.waitForFunction(
+      () =>
+        [...document.querySelectorAll(".goal-card-name")].map((e) => e.textContent).join() ===
+        "Third,Second,First",
+    );
+    await page.waitForTimeout(300);
+    await page.reload();
+    await page.locator(".goal-card-name", { hasText: "Third" }).waitFor();
+    assert.deepEqual(await names(), ["Third", "Second", "First"]);
     await shot(page, "goals-list");
     assert.deepEqual(await axeViolations(page, "#main"), []);
   });

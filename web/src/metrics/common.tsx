@@ -58,3 +58,34 @@ export function moved<T>(items: readonly T[], from: number, to: number): T[] {
   copy.splice(to, 0, item!);
   return copy;
 }
+
+/** Keyboard reordering beside the drag handle: "Move up" and "Move down". */
+export function MoveButtons(props: {
+  name: string;
+  index: number;
+  count: number;
+  move: (from: number, to: number) => void;
+}) {
+  return (
+    <div class="move-buttons">
+      <button
+        type="button"
+        class="icon-button"
+        aria-label={`Move ${props.name} up`}
+        disabled={props.index === 0}
+        onClick={() => props.move(props.index, props.index - 1)}
+      >
+        ↑
+      </button>
+      <button
+        type="button"
+        class="icon-button"
+        aria-label={`Move ${props.name} down`}
+        disabled={props.index === props.count - 1}
+        onClick={() => props.move(props.index, props.index + 1)}
+      >
+        ↓
+      </button>
+    </div>
+  );
+}

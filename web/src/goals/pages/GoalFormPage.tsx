@@ -296,7 +296,7 @@ function GoalForm(props: { goal: Goal | null }) {
     };
     const id = form.fieldId(p.which);
     return (
-      <fieldset class="inline-radio" id={id} tabindex="-1">
+      <fieldset class="duration-field" id={id} tabindex="-1">
         <legend>{amountLabel(p.which === "amountMin" ? "min" : "max")}</legend>
         <label>
           <input

@@ -4,7 +4,7 @@ import { displayMessage } from "../../lib/core/api/errors";
 import { revalidate } from "../../lib/core/cache";
 import { showToast } from "../../lib/core/shell/toasts";
 import { ToggleSwitch } from "../../ui/Switch";
-import { moved, useSortableList } from "../../metrics/common";
+import { MoveButtons, moved, useSortableList } from "../../metrics/common";
 import { goalsPage, goalsKeys, moveGoal } from "../data";
 import {
   daysLeftText,
@@ -38,20 +38,21 @@ export default function GoalsListPage() {
     setCursor(p.nextCursor);
   };
   let list: HTMLUListElement | undefined;
+  const moveTo = (from: number, to: number) => {
+    const item = items()[from]!;
+    setItems(moved(items(), from, to));
+    moveGoal(item.id, to).catch((error) => {
+      showToast({
+        region: "notifications",
+        text: `Could not move goal: ${displayMessage(error)}`,
+      });
+      void revalidate([goalsKeys.list]);
+    });
+  };
   useSortableList(
     () => list,
     () => !archived(),
-    (from, to) => {
-      const item = items()[from]!;
-      setItems(moved(items(), from, to));
-      moveGoal(item.id, to).catch((error) => {
-        showToast({
-          region: "notifications",
-          text: `Could not move goal: ${displayMessage(error)}`,
-        });
-        void revalidate([goalsKeys.list]);
-      });
-    },
+    moveTo,
   );
   return (
     <div class="page goals-page">
@@ -85,7 +86,7 @@ export default function GoalsListPage() {
       </Show>
       <ul class="goal-cards" ref={list} aria-label="Goals">
         <For each={items()}>
-          {(g) => {
+          {(g, i) => {
             const w = wordsOf(g);
             const line = [
               streakText(g.status, g.period, g.periodEvery),
@@ -123,6 +124,9 @@ export default function GoalsListPage() {
                     <p class="muted">{line}</p>
                   </Show>
                 </div>
+                <Show when={!archived()}>
+                  <MoveButtons name={g.name} index={i()} count={items().length} move={moveTo} />
+                </Show>
               </li>
             );
           }}

@@ -5,7 +5,7 @@ import { showToast } from "../../lib/core/shell/toasts";
 import { ToggleSwitch } from "../../ui/Switch";
 import { moveMetric, metricsPage, recentSeries, reloadMetrics } from "../data";
 import { formatValue } from "../format";
-import { moved, useSortableList, useToday } from "../common";
+import { MoveButtons, moved, useSortableList, useToday } from "../common";
 import type { Metric } from "../types";
 import "../metrics.css";
 
@@ -30,20 +30,21 @@ export default function MetricsListPage() {
     setCursor(page.nextCursor);
   };
   let list: HTMLUListElement | undefined;
+  const moveTo = (from: number, to: number) => {
+    const item = items()[from]!;
+    setItems(moved(items(), from, to));
+    moveMetric(item.id, to).catch((error) => {
+      showToast({
+        region: "notifications",
+        text: `Could not move metric: ${displayMessage(error)}`,
+      });
+      void reloadMetrics();
+    });
+  };
   useSortableList(
     () => list,
     () => !archived(),
-    (from, to) => {
-      const item = items()[from]!;
-      setItems(moved(items(), from, to));
-      moveMetric(item.id, to).catch((error) => {
-        showToast({
-          region: "notifications",
-          text: `Could not move metric: ${displayMessage(error)}`,
-        });
-        void reloadMetrics();
-      });
-    },
+    moveTo,
   );
   const latest = (m: Metric) => {
     const days = series()?.find((s) => s.metricId === m.id)?.days ?? [];
@@ -79,7 +80,7 @@ export default function MetricsListPage() {
       </Show>
       <ul class="metric-cards" ref={list} aria-label="Metrics">
         <For each={items()}>
-          {(m) => (
+          {(m, i) => (
             <li class="metric-card card" data-id={m.id}>
               <Show when={!archived()}>
                 <span class="drag-handle" data-drag-handle aria-hidden="true">
@@ -104,6 +105,9 @@ export default function MetricsListPage() {
               <A class="button small" href={`/metrics/${m.id}/log`} aria-label={`Log ${m.name}`}>
                 Log
               </A>
+              <Show when={!archived()}>
+                <MoveButtons name={m.name} index={i()} count={items().length} move={moveTo} />
+              </Show>
             </li>
           )}
         </For>
