@@ -1,6 +1,7 @@
 #include "areas/goals/operations.h"
 
 #include <boost/json.hpp>
+#include <map>
 
 #include "areas/goals/sources.h"
 #include "areas/goals/status/engine.h"
@@ -49,10 +50,13 @@ Rule rule_of(const Goal& g) {
   return r;
 }
 
-// The goal's points from the start of its window (the start of `from` when
-// that is earlier) to its end.
-std::vector<Point> points_of(db::Connection& c, const std::string& account, const Goal& g,
-                             const Calendar& cal) {
+// Points already read in this request, by source, subject, counting and
+// window: goals that watch the same thing read it once.
+using PointsCache = std::map<std::string, std::vector<Point>>;
+
+// The goal's points from the start of its window to its end.
+std::vector<Point> read_points(db::Connection& c, const std::string& account, const Goal& g,
+                               const Calendar& cal) {
   const auto* source = source_for(g.source);
   if (!source) return {};
   Window w;
@@ -63,6 +67,16 @@ std::vector<Point> points_of(db::Connection& c, const std::string& account, cons
   }
   const auto rows = source->rows(c, account, g, w);
   return source->points(c, account, g, rows, metrics::DayFinder(cal.zone));
+}
+
+const std::vector<Point>& points_of(db::Connection& c, const std::string& account, const Goal& g,
+                                    const Calendar& cal, PointsCache& cache) {
+  const auto key = g.source + "|" + g.metric_id.value_or("") + "|" +
+                   (g.measure == "count" || g.measure == "duration" ? "rows" : "days") + "|" +
+                   g.starts_on + "|" + g.ends_on.value_or("");
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(key, read_points(c, account, g, cal)).first;
+  return it->second;
 }
 
 json::object status_json(const Status& s) {
@@ -80,7 +94,7 @@ json::object status_json(const Status& s) {
 }
 
 json::object goal_json(db::Connection& c, const std::string& account, const Goal& g,
-                       const Calendar& cal) {
+                       const Calendar& cal, PointsCache& cache) {
   json::value metric = nullptr;
   if (g.metric_id) {
     if (auto m = metrics::Store(c, account).metric(*g.metric_id)) {
@@ -90,7 +104,7 @@ json::object goal_json(db::Connection& c, const std::string& account, const Goal
   }
   const auto today = days::day_of(clock::now(), cal.zone);
   const auto status =
-      goals::status(rule_of(g), points_of(c, account, g, cal), today, cal.week_start);
+      goals::status(rule_of(g), points_of(c, account, g, cal, cache), today, cal.week_start);
   return {{"id", g.id},
           {"position", g.position},
           {"name", g.name},
@@ -284,8 +298,9 @@ json::value list_goals(Services& s, const std::string& account, const json::obje
     }
     auto list = st.goals(f);
     json::array items;
+    PointsCache cache;
     for (std::size_t i = 0; i < list.size() && i < limit; ++i) {
-      items.push_back(goal_json(c, account, list[i], cal));
+      items.push_back(goal_json(c, account, list[i], cal, cache));
     }
     return json::value(json::object{
         {"items", items},
@@ -319,7 +334,8 @@ json::value goal_subjects(Services& s, const std::string& account, const json::o
 json::value get_goal(Services& s, const std::string& account, const json::object& o) {
   const auto id = metrics::path_id(o, "goalId");
   return read(s, account, [&](db::Connection& c, Store& st, const Calendar& cal) {
-    return json::value(goal_json(c, account, must_goal(st, id), cal));
+    PointsCache cache;
+    return json::value(goal_json(c, account, must_goal(st, id), cal, cache));
   });
 }
 
@@ -353,8 +369,8 @@ json::value goal_series(Services& s, const std::string& account, const json::obj
       }
     }
     if (*first > last) throw invalid({{"to", "invalid", "Must be on or after the start"}});
-    auto buckets = series(rule, points_of(c, account, g, cal), *first, last, today, cal.week_start,
-                          kMaxBuckets);
+    auto buckets = series(rule, read_points(c, account, g, cal), *first, last, today,
+                          cal.week_start, kMaxBuckets);
     if (!buckets) throw invalid({{"from", "invalid", "At most 1000 buckets at a time"}});
     json::array out;
     for (const auto& b : *buckets) {
@@ -371,7 +387,8 @@ json::value create_goal(Services& s, const std::string& account, const json::obj
     g.id = crypto::uuid_v4();
     read_goal(c, account, o, g, true);
     st.insert(g, clock::format_instant(clock::now()));
-    return json::value(goal_json(c, account, g, cal));
+    PointsCache cache;
+    return json::value(goal_json(c, account, g, cal, cache));
   });
 }
 
@@ -382,7 +399,8 @@ json::value update_goal(Services& s, const std::string& account, const json::obj
     // A name cleared to blank takes the default name again.
     read_goal(c, account, o, g, false);
     st.update(g, clock::format_instant(clock::now()));
-    return json::value(goal_json(c, account, *st.goal(id), cal));
+    PointsCache cache;
+    return json::value(goal_json(c, account, *st.goal(id), cal, cache));
   });
 }
 
@@ -406,7 +424,8 @@ json::value move_goal(Services& s, const std::string& account, const json::objec
     auto g = must_goal(st, id);
     if (g.archived_at) throw conflict("Restore the goal before moving it.");
     st.move(id, *index, clock::format_instant(clock::now()));
-    return json::value(goal_json(c, account, *st.goal(id), cal));
+    PointsCache cache;
+    return json::value(goal_json(c, account, *st.goal(id), cal, cache));
   });
 }
 
