@@ -6,6 +6,7 @@ import {
   linePath,
   niceCeil,
   niceRound,
+  referenceLabelRight,
   tooltipX,
   yScale,
   entranceMs,
@@ -85,6 +86,14 @@ describe("chart layout", () => {
     const s = yScale([0, 10]);
     const f = frame(116, 110, 3, 0);
     expect(linePath([10, null, 0], s, f)).toBe("M31.33,10M92.67,86");
+  });
+  test("close reference labels move left of each other", () => {
+    const plates = [
+      { y: 50, width: 60 },
+      { y: 60, width: 40 },
+      { y: 120, width: 40 },
+    ];
+    expect([0, 1, 2].map((i) => referenceLabelRight(plates, i, 400))).toEqual([400, 334, 400]);
   });
   test("tooltips stay 56 px from the sides; entrance lengths", () => {
     expect([tooltipX(10, 400), tooltipX(390, 400), tooltipX(200, 400)]).toEqual([56, 344, 200]);

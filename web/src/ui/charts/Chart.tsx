@@ -17,6 +17,7 @@ import {
   frame,
   labelEvery,
   linePath,
+  referenceLabelRight,
   showDot,
   tooltipX,
   yOf,
@@ -242,25 +243,23 @@ export function Chart(props: ChartProps) {
             )}
           </For>
           <For each={props.references ?? []}>
-            {(ref) => {
+            {(ref, i) => {
               const y = () => yOf(ref.value, scale(), f());
               const w = () => textWidth(ref.label) + 8;
+              const right = () =>
+                referenceLabelRight(
+                  (props.references ?? []).map((r) => ({
+                    y: yOf(r.value, scale(), f()),
+                    width: textWidth(r.label) + 8,
+                  })),
+                  i(),
+                  f().left + f().plotWidth,
+                );
               return (
                 <g class="qv-chart-ref">
                   <line x1={f().left} x2={f().left + f().plotWidth} y1={y()} y2={y()} />
-                  <rect
-                    x={f().left + f().plotWidth - w()}
-                    y={y() - 16}
-                    width={w()}
-                    height={14}
-                    rx={3}
-                  />
-                  <text
-                    x={f().left + f().plotWidth - 4}
-                    y={y() - 9}
-                    text-anchor="end"
-                    dominant-baseline="middle"
-                  >
+                  <rect x={right() - w()} y={y() - 16} width={w()} height={14} rx={3} />
+                  <text x={right() - 4} y={y() - 9} text-anchor="end" dominant-baseline="middle">
                     {ref.label}
                   </text>
                 </g>

@@ -200,3 +200,21 @@ export function entranceMs(motion: "full" | "subtle" | "off", reduced: boolean):
 function round(n: number): number {
   return Math.round(n * 100) / 100;
 }
+
+/**
+ * The right edge of reference line i's label plate: right-aligned at the plot's edge, moved
+ * left past the plates of earlier lines less than 16 px away, so close labels never overlap.
+ */
+export function referenceLabelRight(
+  plates: readonly { y: number; width: number }[],
+  i: number,
+  edge: number,
+): number {
+  let right = edge;
+  for (let j = 0; j < i; j++) {
+    if (Math.abs(plates[j]!.y - plates[i]!.y) < 16) {
+      right = Math.min(right, referenceLabelRight(plates, j, edge) - plates[j]!.width - 6);
+    }
+  }
+  return right;
+}
