@@ -70,7 +70,8 @@ try {
     `SELECT type, COUNT(*), SUM(CASE WHEN archived_at IS NULL THEN 0 ELSE 1 END) FROM cards WHERE account_id = '${account}' GROUP BY type`,
     `SELECT SUM(CASE WHEN s.card_id IS NOT NULL AND s.due_at <= '${now}' THEN 1 ELSE 0 END), SUM(CASE WHEN s.card_id IS NULL THEN 1 ELSE 0 END) FROM cards c LEFT JOIN card_schedules s ON s.card_id = c.id WHERE c.account_id = '${account}' AND c.archived_at IS NULL`,
     `SELECT COUNT(*) FROM card_reviews WHERE account_id = '${account}'`,
-    `SELECT reviewed_at, correct, mode FROM card_reviews WHERE account_id = '${account}' AND reviewed_at >= '${windowStart}'`,
+    `SELECT substr(reviewed_at, 1, 16), COUNT(*), SUM(CASE WHEN correct IS NULL THEN 0 ELSE 1 END), SUM(CASE WHEN correct = 1 THEN 1 ELSE 0 END), SUM(CASE WHEN mode = 'grind' THEN 1 ELSE 0 END) FROM card_reviews WHERE account_id = '${account}' AND reviewed_at >= '${windowStart}' GROUP BY substr(reviewed_at, 1, 16)`,
+    `SELECT t.id, t.name, COUNT(c.id), SUM(CASE WHEN c.id IS NOT NULL AND (s.card_id IS NULL OR s.due_at <= '${now}') THEN 1 ELSE 0 END) AS due FROM card_tags t LEFT JOIN card_tag_links l ON l.tag_id = t.id LEFT JOIN cards c ON c.id = l.card_id AND c.archived_at IS NULL LEFT JOIN card_schedules s ON s.card_id = c.id WHERE t.account_id = '${account}' GROUP BY t.id, t.name, t.name_key ORDER BY due DESC, t.name_key, t.id LIMIT 100`,
   ];
   function direct(statements) {
     // One client session per round, every statement of the answer in it; the client's own

@@ -1,7 +1,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
-import { startService, signedInClient, storage } from "./support.mjs";
+import { startService, signedInClient } from "./support.mjs";
 
 let service;
 before(async () => { service = await startService(); });
@@ -233,14 +233,27 @@ test("deleting a card takes its schedule and reviews; perDay counts in the accou
 
 test("FSRS is opt-in: switching keeps due dates and the next scheduled review rebuilds the state", async () => {
   const ada = await signedInClient(service);
-  const c = await card(ada, { type: "true_false", front: "x", boolAnswer: true });
-  await ok(review(ada, c.id, { rating: 3, response: { kind: "bool", value: true } }));
+  const made = {};
+  for (const front of ["p", "q", "r"]) made[front] = await card(ada, { type: "true_false", front, boolAnswer: true });
+  const good = (c, rating = 3) => ok(review(ada, c.id, { rating, response: { kind: "bool", value: true } }));
+  // SM-2: r twice Good is 6 days away, q and p once Good are a day away.
+  await good(made.r);
+  await good(made.r);
+  await good(made.q);
+  await good(made.p);
+  const order = async () => (await ok(ada.get("/api/review/queue?mode=grind"))).map((c) => c.front);
+  assert.deepEqual(await order(), ["q", "p", "r"]);
   await ok(ada.patch("/api/account", { settings: { flashcards: { scheduler: "fsrs", desiredRetention: 0.9 } } }));
+  // Switching moves nothing.
+  assert.deepEqual(await order(), ["q", "p", "r"]);
   assert.deepEqual(await ok(ada.get("/api/review/queue")), []);
-  const r = await ok(review(ada, c.id, { rating: 4, response: { kind: "bool", value: true } }));
-  assert.equal(r.correct, true);
-  assert.deepEqual(await ok(ada.get("/api/review/queue")), []);
-  assert.equal((await ok(ada.get("/api/flashcards/stats"))).dueNow, 0);
+  // p's state is rebuilt from its one Good; Easy the same day is three days out under FSRS,
+  // where SM-2 would have given six.
+  await good(made.p, 4);
+  assert.deepEqual(await order(), ["q", "p", "r"]);
+  await ok(ada.patch("/api/account", { settings: { flashcards: { scheduler: "sm2" } } }));
+  await good(made.q, 4);
+  assert.deepEqual(await order(), ["p", "r", "q"]);
 });
 
 test("another account's ids are not found everywhere", async () => {
@@ -266,5 +279,4 @@ test("another account's ids are not found everywhere", async () => {
   assert.equal((await ok(eve.get("/api/flashcards/stats"))).cardsTotal, 0);
   // Ada's card is untouched, and an attempt id of Ada's is free for Eve.
   assert.equal((await ok(ada.get(`/api/cards/${c.id}`))).front, "x");
-  assert.equal(storage.length > 0, true);
 });

@@ -51,23 +51,26 @@ json::object study_stats(Store& store, const std::string& zone, clock::Instant n
   std::int64_t attempts30 = 0;
   std::int64_t correct30 = 0;
   std::int64_t grind30 = 0;
-  for (const auto& r : c.run("SELECT reviewed_at, correct, mode FROM card_reviews "
-                             "WHERE account_id = ? AND reviewed_at >= ?",
-                             {account, window_start})
-                           .rows) {
-    const auto at = clock::parse_instant(r.text(0));
+  // Counted per UTC minute in the database (every zone's offset is whole minutes), then
+  // each minute goes to its day in the account's zone.
+  for (const auto& r :
+       c.run("SELECT substr(reviewed_at, 1, 16), COUNT(*), "
+             "SUM(CASE WHEN correct IS NULL THEN 0 ELSE 1 END), "
+             "SUM(CASE WHEN correct = 1 THEN 1 ELSE 0 END), "
+             "SUM(CASE WHEN mode = 'grind' THEN 1 ELSE 0 END) FROM card_reviews "
+             "WHERE account_id = ? AND reviewed_at >= ? GROUP BY substr(reviewed_at, 1, 16)",
+             {account, window_start})
+           .rows) {
+    const auto at = clock::parse_instant(r.text(0) + ":00.000Z");
     if (!at) continue;
     const auto index = days::between(first_day, days::day_of(*at, zone));
     if (index < 0 || index >= 30) continue;
-    ++per_day_reviews[index];
-    if (!r.is_null(1)) {
-      ++attempts30;
-      if (r.flag(1)) {
-        ++per_day_correct[index];
-        ++correct30;
-      }
-    }
-    if (r.text(2) == "grind") ++grind30;
+    const auto correct = r.optional_integer(3).value_or(0);
+    per_day_reviews[index] += r.integer(1);
+    per_day_correct[index] += correct;
+    attempts30 += r.optional_integer(2).value_or(0);
+    correct30 += correct;
+    grind30 += r.optional_integer(4).value_or(0);
   }
   std::int64_t reviews30 = 0;
   std::int64_t reviews7 = 0;
