@@ -177,7 +177,19 @@ describe("flashcards", () => {
     await page.screenshot({ path: "/tmp/i18-summary-dark.png" });
     await page.goto(service.origin + "/flashcards/tags");
     await page.getByRole("heading", { name: "Tags" }).waitFor();
+    await page.getByLabel("New tag name").fill("Bio");
+    await page.getByRole("button", { name: "Add tag" }).click();
+    await page.getByText("0 cards").waitFor();
+    await page.getByRole("button", { name: "Rename" }).click();
+    await page.getByLabel("New name for Bio").fill("Biology");
+    await page.getByRole("button", { name: "Save name" }).click();
+    await page.locator(".fc-chip", { hasText: "Biology" }).waitFor();
     await assertAccessible(page, "tags in dark");
+    const tags = (await pageApi(page, "GET", "/api/tags")).body.items;
+    assert.deepEqual(
+      tags.map((t) => t.name),
+      ["Biology"],
+    );
     await context.close();
   });
 });

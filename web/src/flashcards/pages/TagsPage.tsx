@@ -21,6 +21,17 @@ export function TagsPage() {
   const [error, setError] = createSignal<string>();
   const [editing, setEditing] = createSignal<string>();
   const reload = () => setGeneration((g) => g + 1);
+  // Renames and recolourings show at once; a refused one goes back.
+  const [changed, setChanged] = createSignal<Record<string, Partial<CardTag>>>({});
+  const shown = (t: CardTag): CardTag => ({ ...t, ...changed()[t.id] });
+  const edit = (prefix: string, t: CardTag, change: { name?: string; color?: string | null }) => {
+    const before = changed()[t.id];
+    setChanged((c) => ({ ...c, [t.id]: { ...c[t.id], ...change } }));
+    return run(prefix, () => updateTag(t.id, change)).then((ok) => {
+      if (!ok) setChanged((c) => ({ ...c, [t.id]: before ?? {} }));
+      return ok;
+    });
+  };
 
   const run = async (prefix: string, action: () => Promise<unknown>) => {
     setError(undefined);
@@ -49,9 +60,8 @@ export function TagsPage() {
       setError(problem);
       return;
     }
-    void run("Could not rename: ", () => updateTag(t.id, { name: n })).then(
-      (ok) => ok && setEditing(undefined),
-    );
+    setEditing(undefined);
+    void edit("Could not rename: ", t, { name: n });
   };
 
   const remove = async (t: CardTag) => {
@@ -108,46 +118,50 @@ export function TagsPage() {
       >
         <ul class="manage-list">
           <For each={tags.items()}>
-            {(t) => {
-              let renamed = t.name;
+            {(raw) => {
+              const t = () => shown(raw);
+              let renamed = raw.name;
               return (
                 <li class="manage-row">
                   <div class="row">
                     <input
                       type="color"
-                      aria-label={`Color for ${t.name}`}
-                      value={t.color ?? "#888888"}
+                      aria-label={`Color for ${t().name}`}
+                      value={t().color ?? "#888888"}
                       onChange={(e) =>
-                        void run("Could not change the colour: ", () =>
-                          updateTag(t.id, { color: e.currentTarget.value }),
-                        )
+                        void edit("Could not change the colour: ", raw, {
+                          color: e.currentTarget.value,
+                        })
                       }
                     />
                     <Show
-                      when={editing() === t.id}
+                      when={editing() === raw.id}
                       fallback={
                         <>
-                          <span class="fc-chip" style={t.color ? { "--chip": t.color } : undefined}>
-                            {t.name}
+                          <span
+                            class="fc-chip"
+                            style={t().color ? { "--chip": t().color! } : undefined}
+                          >
+                            {t().name}
                           </span>
                           <span class="muted">
-                            {t.cardCount ?? 0} {t.cardCount === 1 ? "card" : "cards"}
+                            {t().cardCount ?? 0} {t().cardCount === 1 ? "card" : "cards"}
                           </span>
                         </>
                       }
                     >
                       <input
-                        aria-label={`New name for ${t.name}`}
-                        value={t.name}
+                        aria-label={`New name for ${t().name}`}
+                        value={t().name}
                         onInput={(e) => (renamed = e.currentTarget.value)}
                         onKeyDown={(e) => {
                           if (e.key === "Enter") {
                             e.preventDefault();
-                            rename(t, renamed);
+                            rename(raw, renamed);
                           } else if (e.key === "Escape") setEditing(undefined);
                         }}
                       />
-                      <button type="button" class="button" onClick={() => rename(t, renamed)}>
+                      <button type="button" class="button" onClick={() => rename(raw, renamed)}>
                         Save name
                       </button>
                       <button type="button" class="button" onClick={() => setEditing(undefined)}>
@@ -156,12 +170,12 @@ export function TagsPage() {
                     </Show>
                   </div>
                   <div class="row">
-                    <Show when={editing() !== t.id}>
-                      <button type="button" class="button" onClick={() => setEditing(t.id)}>
+                    <Show when={editing() !== t().id}>
+                      <button type="button" class="button" onClick={() => setEditing(raw.id)}>
                         Rename
                       </button>
                     </Show>
-                    <button type="button" class="button danger" onClick={() => void remove(t)}>
+                    <button type="button" class="button danger" onClick={() => void remove(t())}>
                       Delete
                     </button>
                   </div>
