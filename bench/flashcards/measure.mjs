@@ -64,7 +64,7 @@ try {
   const windowStart = new Date(Date.now() - 30 * 86400000).toISOString();
   const cols = "c.id, c.type, c.front, c.back, c.bool_answer, c.numeric_answer, c.numeric_tolerance, c.free_text_answers, c.fuzzy_match, c.fuzzy_distance, c.choices, c.blanks, c.archived_at, c.created_at, c.updated_at";
   const queueSql = [
-    `SELECT ${cols} FROM cards c JOIN card_schedules s ON s.card_id = c.id WHERE c.account_id = '${account}' AND c.archived_at IS NULL AND s.due_at <= '${now}' ORDER BY s.due_at, c.id LIMIT 20`,
+    `SELECT ${cols} FROM cards c JOIN card_schedules s ON s.card_id = c.id WHERE s.account_id = '${account}' AND c.archived_at IS NULL AND s.due_at <= '${now}' ORDER BY s.due_at, s.card_id LIMIT 20`,
   ];
   const statsSql = [
     `SELECT type, COUNT(*), SUM(CASE WHEN archived_at IS NULL THEN 0 ELSE 1 END) FROM cards WHERE account_id = '${account}' GROUP BY type`,

@@ -174,7 +174,11 @@ describe("flashcards", () => {
     assert.equal(stats.grindReviews30d, 1);
     // The Grind review moved nothing: "two" is still new.
     assert.equal(stats.newCards, 1);
-    await page.screenshot({ path: "/tmp/i18-summary-dark.png" });
+    // Escape leaves the review.
+    await page.getByRole("button", { name: "Review again" }).click();
+    await page.getByRole("button", { name: "True", exact: true }).waitFor();
+    await page.keyboard.press("Escape");
+    await page.waitForURL((url) => url.pathname === "/flashcards");
     await page.goto(service.origin + "/flashcards/tags");
     await page.getByRole("heading", { name: "Tags" }).waitFor();
     await page.getByLabel("New tag name").fill("Bio");

@@ -335,9 +335,9 @@ std::vector<Card> Store::queue(const std::optional<std::string>& tag_id, std::si
   };
   const std::string base = std::string("SELECT ") + kCardColumns + " FROM cards c ";
   auto cards = load_cards(
-      base + "JOIN card_schedules s ON s.card_id = c.id WHERE c.account_id = ?" + tag_clause +
+      base + "JOIN card_schedules s ON s.card_id = c.id WHERE s.account_id = ?" + tag_clause +
           " AND c.archived_at IS NULL AND s.due_at <= ? "
-          "ORDER BY s.due_at, c.id LIMIT ?",
+          "ORDER BY s.due_at, s.card_id LIMIT ?",
       with_tag({account_, now, static_cast<std::int64_t>(limit)}));
   if (cards.size() < limit) {
     auto fresh = load_cards(base + "WHERE c.account_id = ?" + tag_clause +
@@ -349,9 +349,9 @@ std::vector<Card> Store::queue(const std::optional<std::string>& tag_id, std::si
   }
   if (grind && cards.size() < limit) {
     auto ahead = load_cards(
-        base + "JOIN card_schedules s ON s.card_id = c.id WHERE c.account_id = ?" + tag_clause +
+        base + "JOIN card_schedules s ON s.card_id = c.id WHERE s.account_id = ?" + tag_clause +
             " AND c.archived_at IS NULL AND s.due_at > ? "
-            "ORDER BY s.due_at, c.id LIMIT ?",
+            "ORDER BY s.due_at, s.card_id LIMIT ?",
         with_tag({account_, now, static_cast<std::int64_t>(limit - cards.size())}));
     cards.insert(cards.end(), ahead.begin(), ahead.end());
   }

@@ -63,7 +63,7 @@ CREATE TABLE card_schedules (
   stability TEXT,
   difficulty TEXT
 );
-CREATE INDEX card_schedules_due ON card_schedules(account_id, due_at);
+CREATE INDEX card_schedules_due ON card_schedules(account_id, due_at, card_id);
 
 -- One row per rating; attempt_id makes a retried send count once.
 CREATE TABLE card_reviews (
@@ -79,5 +79,6 @@ CREATE TABLE card_reviews (
   reviewed_at TEXT NOT NULL,
   UNIQUE (account_id, attempt_id)
 );
-CREATE INDEX card_reviews_reviewed ON card_reviews(account_id, reviewed_at);
+-- Covers the statistics: counts per minute read the index alone.
+CREATE INDEX card_reviews_reviewed ON card_reviews(account_id, reviewed_at, correct, mode);
 CREATE INDEX card_reviews_card ON card_reviews(card_id, reviewed_at);
