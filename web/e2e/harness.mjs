@@ -197,29 +197,21 @@ export function pageApi(page, method, path, body) {
   );
 }
 
-const axeSource = () =>
-  readFileSync(new URL("../node_modules/axe-core/axe.min.js", import.meta.url), "utf8");
+const axeSource = readFileSync(join(webRoot, "node_modules", "axe-core", "axe.min.js"), "utf8");
 
 /**
- * The serious and critical axe-core violations of the page as it is now, in light and in dark
- * (the colour scheme is emulated; the page's theme follows it), within the element that the
- * selector `within` names: `[]` when there are none.
+ * Runs axe-core on the page as it is and returns its serious and critical violations, as
+ * "rule: target" lines (empty when there are none).
  */
-export async function axeViolations(page, within = "body") {
-  const found = [];
-  for (const scheme of ["light", "dark"]) {
-    await page.emulateMedia({ colorScheme: scheme, reducedMotion: "reduce" });
-    await page.waitForTimeout(50);
-    // Evaluated through the debugging protocol, which the page's script policy does not govern.
-    if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource());
-    const violations = await page.evaluate(async (within) => {
-      const r = await window.axe.run(within, { resultTypes: ["violations"] });
-      return r.violations
-        .filter((v) => v.impact === "serious" || v.impact === "critical")
-        .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
-    }, within);
-    found.push(...violations.map((v) => `${scheme} ${v}`));
-  }
-  await page.emulateMedia({ colorScheme: "light", reducedMotion: "no-preference" });
-  return found;
+export async function accessibilityProblems(page) {
+  // Evaluated rather than added as a script tag: the page's policy refuses inline scripts.
+  if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
+  const violations = await page.evaluate(async () => {
+    // eslint-disable-next-line no-undef
+    const result = await axe.run(document, { resultTypes: ["violations"] });
+    return result.violations
+      .filter((v) => v.impact === "serious" || v.impact === "critical")
+      .flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(" ")}`));
+  });
+  return violations;
 }

@@ -1,7 +1,7 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  axeViolations,
+  accessibilityProblems,
   launchBrowser,
   newEmail,
   pageApi,
@@ -36,6 +36,18 @@ async function freshPage() {
   return page;
 }
 
+// axe-core's serious and critical problems in light and in dark.
+async function axeViolations(page) {
+  const found = [];
+  for (const colorScheme of ["light", "dark"]) {
+    await page.emulateMedia({ colorScheme, reducedMotion: "reduce" });
+    await page.waitForTimeout(50);
+    found.push(...(await accessibilityProblems(page)).map((p) => `${colorScheme} ${p}`));
+  }
+  await page.emulateMedia({ colorScheme: "light", reducedMotion: "no-preference" });
+  return found;
+}
+
 async function shot(page, name) {
   if (!shots) return;
   await page.emulateMedia({ reducedMotion: "reduce" });
@@ -47,7 +59,7 @@ describe("metrics and goals", () => {
     const page = await freshPage();
     await page.goto(`${service.origin}/metrics`);
     await page.getByText("No metrics yet.").waitFor();
-    assert.deepEqual(await axeViolations(page, "#main"), []);
+    assert.deepEqual(await axeViolations(page), []);
     await page.getByRole("link", { name: "New metric" }).first().click();
     await page.getByLabel("Name", { exact: true }).fill("Reading");
     await page.getByLabel("Unit", { exact: true }).selectOption({ label: "New custom unit…" });
@@ -56,7 +68,7 @@ describe("metrics and goals", () => {
     await page.getByLabel("Kind").selectOption("duration");
     await page.getByLabel("How many seconds in one min?").fill("60");
     await shot(page, "metric-form");
-    assert.deepEqual(await axeViolations(page, "#main"), []);
+    assert.deepEqual(await axeViolations(page), []);
     await page.getByRole("button", { name: "Create metric" }).click();
     await page.getByText("Nothing logged yet.").waitFor();
     const metricUrl = page.url();
@@ -102,7 +114,7 @@ describe("metrics and goals", () => {
       .filter({ hasText: `${yesterday}: 30 min` })
       .waitFor();
     await shot(page, "metric-page");
-    assert.deepEqual(await axeViolations(page, "#main"), []);
+    assert.deepEqual(await axeViolations(page), []);
     await page.keyboard.press("Enter");
     await page.waitForURL(`**/metrics/${metricId}/log?date=${yesterday}`);
     assert.equal(await page.getByLabel("When").inputValue(), `${yesterday}T12:00`);
@@ -120,7 +132,7 @@ describe("metrics and goals", () => {
       "Reading: at least 40 min per day",
     );
     await shot(page, "goal-form");
-    assert.deepEqual(await axeViolations(page, "#main"), []);
+    assert.deepEqual(await axeViolations(page), []);
     await page.getByRole("button", { name: "Create goal" }).click();
     await page.getByRole("heading", { name: "Reading: at least 40 min per day" }).waitFor();
     await page.getByText("Hit this day").waitFor();
@@ -128,7 +140,7 @@ describe("metrics and goals", () => {
     await page.getByRole("img", { name: "Recent days" }).waitFor();
     await page.getByRole("group", { name: /heat map, last 53 weeks/ }).waitFor();
     await shot(page, "goal-page");
-    assert.deepEqual(await axeViolations(page, "#main"), []);
+    assert.deepEqual(await axeViolations(page), []);
     // The metric page now offers "View".
     await page.goto(metricUrl);
     await page.getByRole("link", { name: "View", exact: true }).waitFor();
@@ -189,6 +201,6 @@ describe("metrics and goals", () => {
     await page.locator(".goal-card-name", { hasText: "Third" }).waitFor();
     assert.deepEqual(await names(), ["Third", "Second", "First"]);
     await shot(page, "goals-list");
-    assert.deepEqual(await axeViolations(page, "#main"), []);
+    assert.deepEqual(await axeViolations(page), []);
   });
 });
