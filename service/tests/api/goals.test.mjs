@@ -174,3 +174,36 @@ test("goals: list filters, move past an archived goal, archive and delete", asyn
   assert.equal((await ada.get(`/api/goals/${a.id}`)).status, 404);
   void c;
 });
+
+test("flashcard review goals count reviews and their time, all cards or one tag's", async () => {
+  const ada = await signedInClient(service);
+  const { randomUUID } = await import("node:crypto");
+  const tagged = await ok(ada.post("/api/cards", { type: "true_false", front: "Hola", boolAnswer: true, tags: ["spanish"] }));
+  const plain = await ok(ada.post("/api/cards", { type: "true_false", front: "Sky", boolAnswer: true }));
+  for (const [c, durationMs] of [[tagged, 1200], [plain, 3000]]) {
+    await ok(ada.post(`/api/cards/${c.id}/reviews`, { mode: "scheduled", rating: 3, durationMs, attemptId: randomUUID(), response: { kind: "bool", value: true } }));
+  }
+  const tag = tagged.tags[0];
+  const all = await ok(ada.post("/api/goals", { source: "review", measure: "count", targetMin: 2, period: "day", startsOn: today() }));
+  assert.equal(all.name, "Flashcard reviews: 2 cards per day");
+  assert.equal(all.status.value, 2);
+  assert.equal(all.status.met, true);
+  const time = await ok(ada.post("/api/goals", { source: "review", measure: "duration", targetMin: 60, period: "day", startsOn: today() }));
+  assert.equal(time.name, "Flashcard reviews: at least 1 min per day");
+  assert.equal(time.status.value, 4.2);
+  const spanish = await ok(ada.post("/api/goals", { source: "review", tagId: tag.id, measure: "count", targetMin: 2, period: "day", startsOn: today() }));
+  assert.equal(spanish.name, "Flashcards tagged “spanish”: 2 cards per day");
+  assert.equal(spanish.status.value, 1);
+  assert.deepEqual(spanish.tag, { id: tag.id, name: "spanish" });
+  assert.equal(fieldsOf(await ada.post("/api/goals", { source: "review", measure: "sum", targetMin: 1, startsOn: today() })).measure, "Choose how to measure it");
+  // The flashcards page's study goal: the untagged review goal.
+  const study = await ok(ada.get("/api/goals?source=review&untagged=true&limit=1"));
+  assert.equal(study.items[0].id, all.id);
+  const byTag = await ok(ada.get(`/api/goals?tagId=${tag.id}`));
+  assert.deepEqual(byTag.items.map((g) => g.id), [spanish.id]);
+  assert.equal((await ok(ada.get(`/api/goals/subjects?tagId=${tag.id}`))).tag.name, "spanish");
+  // Another account's tag is not found.
+  const bob = await signedInClient(service);
+  assert.equal((await bob.post("/api/goals", { source: "review", tagId: tag.id, measure: "count", targetMin: 1, startsOn: today() })).status, 404);
+  assert.equal((await bob.get(`/api/goals?tagId=${tag.id}`)).status, 404);
+});

@@ -79,6 +79,13 @@ const std::vector<Point>& points_of(db::Connection& c, const std::string& accoun
   return it->second;
 }
 
+// The caller's flashcard tag, as a subject; another account's answers not_found.
+json::object tag_subject(db::Connection& c, const std::string& account, const std::string& id) {
+  auto r = c.run("SELECT id, name FROM card_tags WHERE account_id = ? AND id = ?", {account, id});
+  if (r.rows.empty()) throw not_found("Tag not found");
+  return {{"id", r.rows.front().text(0)}, {"name", r.rows.front().text(1)}};
+}
+
 json::object status_json(const Status& s) {
   return {{"state", s.state},
           {"met", s.met},
@@ -105,35 +112,36 @@ json::object goal_json(db::Connection& c, const std::string& account, const Goal
   const auto today = days::day_of(clock::now(), cal.zone);
   const auto status =
       goals::status(rule_of(g), points_of(c, account, g, cal, cache), today, cal.week_start);
-  return {{"id", g.id},
-          {"position", g.position},
-          {"name", g.name},
-          {"notes", g.notes},
-          {"source", g.source},
-          {"metricId", nullable(g.metric_id)},
-          {"projectId", nullable(g.project_id)},
-          {"tagId", nullable(g.tag_id)},
-          {"planId", nullable(g.plan_id)},
-          {"exerciseId", nullable(g.exercise_id)},
-          {"rowMinWeightKg", nullable(g.row_min_weight_kg)},
-          {"rowMinReps", g.row_min_reps ? json::value(*g.row_min_reps) : json::value(nullptr)},
-          {"nutrientKey", nullable(g.nutrient_key)},
-          {"measure", g.measure},
-          {"targetMin", nullable(g.target_min)},
-          {"targetMax", nullable(g.target_max)},
-          {"period", nullable(g.period)},
-          {"periodEvery", g.period_every},
-          {"startsOn", g.starts_on},
-          {"endsOn", nullable(g.ends_on)},
-          {"archivedAt", nullable(g.archived_at)},
-          {"metric", metric},
-          {"project", nullptr},
-          {"tag", nullptr},
-          {"plan", nullptr},
-          {"exercise", nullptr},
-          {"status", status_json(status)},
-          {"createdAt", g.created_at},
-          {"updatedAt", g.updated_at}};
+  return {
+      {"id", g.id},
+      {"position", g.position},
+      {"name", g.name},
+      {"notes", g.notes},
+      {"source", g.source},
+      {"metricId", nullable(g.metric_id)},
+      {"projectId", nullable(g.project_id)},
+      {"tagId", nullable(g.tag_id)},
+      {"planId", nullable(g.plan_id)},
+      {"exerciseId", nullable(g.exercise_id)},
+      {"rowMinWeightKg", nullable(g.row_min_weight_kg)},
+      {"rowMinReps", g.row_min_reps ? json::value(*g.row_min_reps) : json::value(nullptr)},
+      {"nutrientKey", nullable(g.nutrient_key)},
+      {"measure", g.measure},
+      {"targetMin", nullable(g.target_min)},
+      {"targetMax", nullable(g.target_max)},
+      {"period", nullable(g.period)},
+      {"periodEvery", g.period_every},
+      {"startsOn", g.starts_on},
+      {"endsOn", nullable(g.ends_on)},
+      {"archivedAt", nullable(g.archived_at)},
+      {"metric", metric},
+      {"project", nullptr},
+      {"tag", g.tag_id ? json::value(tag_subject(c, account, *g.tag_id)) : json::value(nullptr)},
+      {"plan", nullptr},
+      {"exercise", nullptr},
+      {"status", status_json(status)},
+      {"createdAt", g.created_at},
+      {"updatedAt", g.updated_at}};
 }
 
 Goal must_goal(Store& st, const std::string& id) {
@@ -144,7 +152,7 @@ Goal must_goal(Store& st, const std::string& id) {
 
 // Ids of areas this service does not have yet name nothing of the caller's.
 void refuse_foreign_ids(Input& in) {
-  for (const char* f : {"projectId", "tagId", "planId", "exerciseId"}) {
+  for (const char* f : {"projectId", "planId", "exerciseId"}) {
     if (in.id(f)) throw not_found("Not found.");
   }
 }
@@ -172,6 +180,7 @@ void read_goal(db::Connection& c, const std::string& account, const json::object
   }
   refuse_foreign_ids(in);
   if (given("metricId")) g.metric_id = in.id("metricId");
+  if (given("tagId")) g.tag_id = in.id("tagId");
   if (given("measure")) g.measure = in.text("measure").value_or("");
   if (given("targetMin")) g.target_min = in.number("targetMin");
   if (given("targetMax")) g.target_max = in.number("targetMax");
@@ -200,13 +209,17 @@ void read_goal(db::Connection& c, const std::string& account, const json::object
   // The subject fields of other sources stay empty.
   if (g.source != "metric") g.metric_id.reset();
   g.project_id.reset();
-  g.tag_id.reset();
+  if (g.source != "review") g.tag_id.reset();
   g.plan_id.reset();
   g.exercise_id.reset();
   g.row_min_weight_kg.reset();
   g.row_min_reps.reset();
   g.nutrient_key.reset();
 
+  std::optional<std::string> tag_name;
+  if (g.source == "review" && g.tag_id && !in.failed("tagId")) {
+    tag_name = std::string(tag_subject(c, account, *g.tag_id).at("name").as_string());
+  }
   std::optional<metrics::Metric> metric;
   if (g.source == "metric" && !in.failed("source")) {
     if (!g.metric_id) {
@@ -255,6 +268,7 @@ void read_goal(db::Connection& c, const std::string& account, const json::object
       w.metric_name = metric->name;
       w.unit = metric->unit;
     }
+    w.tag_name = tag_name;
     g.name = default_name(w);
   }
 }
@@ -286,6 +300,7 @@ json::value list_goals(Services& s, const std::string& account, const json::obje
   if (f.source && f.source->empty()) f.source.reset();
   if (f.source && !is_source_name(*f.source)) in.fail("source", "Choose a source");
   f.metric_id = in.id("metricId");
+  f.tag_id = in.id("tagId");
   f.untagged = in.flag("untagged").value_or(false);
   refuse_foreign_ids(in);
   in.finish();
@@ -296,6 +311,7 @@ json::value list_goals(Services& s, const std::string& account, const json::obje
     if (f.metric_id && !metrics::Store(c, account).metric(*f.metric_id)) {
       throw not_found("Metric not found");
     }
+    if (f.tag_id) tag_subject(c, account, *f.tag_id);
     auto list = st.goals(f);
     json::array items;
     PointsCache cache;
@@ -313,10 +329,12 @@ json::value list_goals(Services& s, const std::string& account, const json::obje
 json::value goal_subjects(Services& s, const std::string& account, const json::object& o) {
   Input in(o);
   auto metric_id = in.id("metricId");
+  auto tag_id = in.id("tagId");
   refuse_foreign_ids(in);
   in.finish();
   return read(s, account, [&](db::Connection& c, Store&, const Calendar&) {
     json::value metric = nullptr;
+    json::value tag = tag_id ? json::value(tag_subject(c, account, *tag_id)) : json::value(nullptr);
     if (metric_id) {
       auto m = metrics::Store(c, account).metric(*metric_id);
       if (!m) throw not_found("Metric not found");
@@ -325,7 +343,7 @@ json::value goal_subjects(Services& s, const std::string& account, const json::o
     }
     return json::value(json::object{{"metric", metric},
                                     {"project", nullptr},
-                                    {"tag", nullptr},
+                                    {"tag", tag},
                                     {"plan", nullptr},
                                     {"exercise", nullptr}});
   });

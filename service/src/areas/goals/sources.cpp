@@ -52,11 +52,52 @@ class MetricSource final : public Source {
   }
 };
 
+// Flashcard reviews: one row per review, valued in seconds of review time,
+// limited to cards with the goal's tag when it has one.
+class ReviewSource final : public Source {
+ public:
+  std::vector<std::string> measures(db::Connection&, const std::string&,
+                                    const Goal&) const override {
+    return {"count", "duration"};
+  }
+
+  std::vector<metrics::Sample> rows(db::Connection& c, const std::string& account, const Goal& goal,
+                                    const Window& w) const override {
+    std::string sql =
+        "SELECT r.reviewed_at, COALESCE(r.duration_ms, 0) FROM card_reviews r WHERE"
+        " r.account_id = ?";
+    std::vector<db::Value> params{account};
+    if (w.from) {
+      sql += " AND r.reviewed_at >= ?";
+      params.emplace_back(*w.from);
+    }
+    if (w.to) {
+      sql += " AND r.reviewed_at < ?";
+      params.emplace_back(*w.to);
+    }
+    if (goal.tag_id) {
+      sql +=
+          " AND r.card_id IN (SELECT l.card_id FROM card_tag_links l WHERE l.account_id = ?"
+          " AND l.tag_id = ?)";
+      params.emplace_back(account);
+      params.emplace_back(*goal.tag_id);
+    }
+    sql += " ORDER BY r.reviewed_at, r.id";
+    std::vector<metrics::Sample> out;
+    for (const auto& r : c.run(sql, params).rows) {
+      out.push_back({*clock::parse_instant(r.text(0)), static_cast<double>(r.integer(1)) / 1000.0});
+    }
+    return out;
+  }
+};
+
 }  // namespace
 
 const Source* source_for(std::string_view source) {
   static const MetricSource metric;
+  static const ReviewSource review;
   if (source == "metric") return &metric;
+  if (source == "review") return &review;
   return nullptr;
 }
 

@@ -69,6 +69,10 @@ std::vector<Goal> Store::goals(const GoalFilter& f) {
     sql += " AND metric_id = ?";
     params.emplace_back(*f.metric_id);
   }
+  if (f.tag_id) {
+    sql += " AND tag_id = ?";
+    params.emplace_back(*f.tag_id);
+  }
   if (f.untagged) sql += " AND tag_id IS NULL";
   sql += " ORDER BY position, id LIMIT ? OFFSET ?";
   params.emplace_back(static_cast<std::int64_t>(f.limit));
