@@ -203,4 +203,20 @@ describe("metrics and goals", () => {
     await shot(page, "goals-list");
     assert.deepEqual(await axeViolations(page), []);
   });
+
+  it("the flashcards page sets a study goal over flashcard reviews", async () => {
+    const page = await freshPage();
+    await page.goto(`${service.origin}/flashcards`);
+    await page.getByRole("link", { name: "Study goal" }).click();
+    await page.getByText("Tracks flashcard reviews").waitFor();
+    assert.equal(await page.getByLabel("Measured as").inputValue(), "count");
+    assert.equal(await page.getByLabel("Per").inputValue(), "day");
+    await page.getByLabel("Amount").fill("10");
+    assert.deepEqual(await axeViolations(page), []);
+    await page.getByRole("button", { name: "Create goal" }).click();
+    await page.getByRole("heading", { name: "Flashcard reviews: 10 cards per day" }).waitFor();
+    await page.getByText("0 cards of 10 cards").waitFor();
+    await page.goto(`${service.origin}/flashcards`);
+    await page.getByRole("link", { name: "View", exact: true }).waitFor();
+  });
 });

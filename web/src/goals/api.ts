@@ -23,9 +23,13 @@ export type GoalPayload = Partial<
 /** The goals operations of the service API. */
 export const goalsApi = {
   list: typed<never, Page<Goal>>("GET /api/goals"),
-  subjects: typed<never, { metric: { id: string; name: string; unit: Unit } | null }>(
-    "GET /api/goals/subjects",
-  ),
+  subjects: typed<
+    never,
+    {
+      metric: { id: string; name: string; unit: Unit } | null;
+      tag: { id: string; name: string } | null;
+    }
+  >("GET /api/goals/subjects"),
   get: typed<never, Goal>("GET /api/goals/{goalId}"),
   series: typed<never, { buckets: GoalBucket[] }>("GET /api/goals/{goalId}/series"),
   create: typed<GoalPayload, Goal>("POST /api/goals"),

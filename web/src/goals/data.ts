@@ -58,3 +58,12 @@ export const moveGoal = mutation(
   (goalId: string, index: number) => goalsApi.move({ path: { goalId }, body: { index } }),
   goalChange,
 );
+
+/** The flashcards page's study goal: the review goal over all cards. */
+export const studyGoal = query(
+  async (): Promise<Goal | undefined> =>
+    (await goalsApi.list({ query: { source: "review", untagged: true, limit: 1 } })).items[0],
+  goalsKeys.list,
+);
+
+export const goalTagSubject = (tagId: string) => goalsApi.subjects({ query: { tagId } });

@@ -9,7 +9,8 @@ import { metricsPage } from "../../metrics/data";
 import { NotFound } from "../../metrics/common";
 import type { Unit } from "../../metrics/types";
 import { defaultMeasure, defaultPeriod, kgToLb, lbToKg } from "../amounts";
-import { createGoal, goalById, goalSubjects, updateGoal } from "../data";
+import { tagPage } from "../../flashcards/data";
+import { createGoal, goalById, goalSubjects, goalTagSubject, updateGoal } from "../data";
 import { defaultName, measureLabel, measuresFor, sourceLabels } from "../wording";
 import type { Bound, Goal, GoalSource, GoalWords, Measure, Period } from "../types";
 import "../../metrics/metrics.css";
@@ -19,6 +20,7 @@ interface Values extends Record<string, unknown> {
   notes: string;
   source: GoalSource;
   metricId: string;
+  tagId: string;
   measure: Measure;
   bound: Bound;
   amountMin: string;
@@ -74,7 +76,18 @@ function GoalForm(props: { goal: Goal | null }) {
   const [search] = useSearchParams();
   const q = (k: string) =>
     typeof search[k] === "string" && search[k] ? (search[k] as string) : undefined;
-  const prefilledSubject = !g && q("source") === "metric" && !!q("metricId");
+  const prefillSource: GoalSource | undefined =
+    q("source") === "metric" || q("source") === "review" ? (q("source") as GoalSource) : undefined;
+  // A prefilled source and subject are stated in a line instead of their pickers.
+  const prefilledSubject =
+    !g && (prefillSource === "review" || (prefillSource === "metric" && !!q("metricId")));
+  const tags = createAsync(() => tagPage(undefined, undefined, 100));
+  const [tagName, setTagName] = createSignal<string | undefined>(g?.tag?.name);
+  if (!g && q("tagId"))
+    void goalTagSubject(q("tagId")!).then(
+      (s) => setTagName(s.tag?.name),
+      () => {},
+    );
   const metrics = createAsync(() => metricsPage(false));
   const [unit, setUnit] = createSignal<Unit | undefined>(g?.metric?.unit);
   const [metricName, setMetricName] = createSignal<string | undefined>(g?.metric?.name);
@@ -94,6 +107,7 @@ function GoalForm(props: { goal: Goal | null }) {
         notes: { label: "Notes" },
         source: { label: "Track" },
         metricId: { label: "Metric" },
+        tagId: { label: "Only cards tagged" },
         measure: { label: "Measured as" },
         bound: { label: "Should be" },
         amountMin: { label: startBound === "range" ? "From" : "Amount" },
@@ -136,13 +150,26 @@ function GoalForm(props: { goal: Goal | null }) {
     {
       name: g?.name ?? "",
       notes: g?.notes ?? "",
-      source: g?.source ?? "metric",
+      source: g?.source ?? prefillSource ?? "metric",
       metricId: g?.metricId ?? q("metricId") ?? "",
-      measure: g?.measure ?? (isMeasure(q("measure")) ? (q("measure") as Measure) : "sum"),
+      tagId: g?.tagId ?? q("tagId") ?? "",
+      measure:
+        g?.measure ??
+        (isMeasure(q("measure"))
+          ? (q("measure") as Measure)
+          : prefillSource && prefillSource !== "metric"
+            ? defaultMeasure(prefillSource)
+            : "sum"),
       bound: startBound,
       amountMin: "",
       amountMax: "",
-      period: g ? (g.period ?? "") : isPeriod(q("period")) ? (q("period") as Period) : "week",
+      period: g
+        ? (g.period ?? "")
+        : isPeriod(q("period"))
+          ? (q("period") as Period)
+          : prefillSource && prefillSource !== "metric"
+            ? (defaultPeriod(prefillSource, defaultMeasure(prefillSource)) ?? "")
+            : "week",
       every: String(g?.periodEvery ?? 1),
       startsOn: g?.startsOn ?? today(prefs().timeZone).toString(),
       endsOn: g?.endsOn ?? "",
@@ -211,6 +238,23 @@ function GoalForm(props: { goal: Goal | null }) {
       },
     ),
   );
+  const tagLabel = () =>
+    tags()?.items.find((t) => t.id === form.values.tagId)?.name ??
+    (form.values.tagId ? tagName() : undefined);
+  // Changing the source clears every subject and applies its default measure and period.
+  const changeSource = (s: GoalSource) => {
+    form.set("source", s);
+    form.set("metricId", "");
+    form.set("tagId", "");
+    setUnit(undefined);
+    setMetricName(undefined);
+    form.set("measure", defaultMeasure(s));
+    form.set("amountMin", "");
+    form.set("amountMax", "");
+    const p = defaultPeriod(s, defaultMeasure(s));
+    form.set("period", p ?? "");
+    if (!p) form.set("every", "1");
+  };
   const changeMeasure = (m: Measure) => {
     form.set("measure", m);
     form.set("amountMin", "");
@@ -227,7 +271,11 @@ function GoalForm(props: { goal: Goal | null }) {
     targetMax: form.values.bound !== "min" ? (toStored(form.values.amountMax) ?? null) : null,
     period: form.values.period || null,
     periodEvery: Number(form.values.every) || 1,
-    metric: unit() ? { name: metricName() ?? "A metric", unit: unit()! } : null,
+    metric:
+      form.values.source === "metric" && unit()
+        ? { name: metricName() ?? "A metric", unit: unit()! }
+        : null,
+    tag: form.values.source === "review" && form.values.tagId ? { name: tagLabel() ?? "" } : null,
   }));
   const placeholder = () =>
     words().targetMin !== null || words().targetMax !== null ? defaultName(words()) : "";
@@ -254,6 +302,7 @@ function GoalForm(props: { goal: Goal | null }) {
         notes: v.notes.trim(),
         source: v.source,
         metricId: v.source === "metric" ? v.metricId : null,
+        ...(v.source === "review" && v.tagId ? { tagId: v.tagId } : g ? { tagId: null } : {}),
         measure: v.measure,
         targetMin: v.bound !== "max" ? toStored(v.amountMin)! : null,
         targetMax: v.bound !== "min" ? toStored(v.amountMax)! : null,
@@ -400,15 +449,56 @@ function GoalForm(props: { goal: Goal | null }) {
           <legend>What to track</legend>
           <Show
             when={!prefilledSubject}
-            fallback={<p class="goal-subject-line">Tracks {metricName() ?? "this metric"}</p>}
+            fallback={
+              <p class="goal-subject-line">
+                Tracks{" "}
+                {form.values.source === "review"
+                  ? tagLabel()
+                    ? `flashcards tagged “${tagLabel()}”`
+                    : "flashcard reviews"
+                  : (metricName() ?? "this metric")}
+              </p>
+            }
           >
             <Field id={form.fieldId("source")} label="Track" error={form.errors.source}>
               {(a) => (
-                <select {...a} value={form.values.source} disabled>
-                  <option value="metric">{sourceLabels.metric}</option>
+                <select
+                  {...a}
+                  value={form.values.source}
+                  onChange={(e) => changeSource(e.currentTarget.value as GoalSource)}
+                >
+                  <For each={["metric", "review"] as GoalSource[]}>
+                    {(s) => (
+                      <option value={s} selected={s === form.values.source}>
+                        {sourceLabels[s]}
+                      </option>
+                    )}
+                  </For>
                 </select>
               )}
             </Field>
+            <Show when={form.values.source === "review"}>
+              <Field id={form.fieldId("tagId")} label="Only cards tagged" error={form.errors.tagId}>
+                {(a) => (
+                  <select
+                    {...a}
+                    value={form.values.tagId}
+                    onChange={(e) => form.set("tagId", e.currentTarget.value)}
+                  >
+                    <option value="">All cards</option>
+                    <For each={tags()?.items ?? []}>
+                      {(t) => (
+                        <option value={t.id} selected={t.id === form.values.tagId}>
+                          {t.name}
+                        </option>
+                      )}
+                    </For>
+                  </select>
+                )}
+              </Field>
+            </Show>
+          </Show>
+          <Show when={!prefilledSubject && form.values.source === "metric"}>
             <Field id={form.fieldId("metricId")} label="Metric" error={form.errors.metricId}>
               {(a) => (
                 <select
