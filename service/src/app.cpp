@@ -39,12 +39,28 @@ std::string load_or_create_secret_key(const std::filesystem::path& file) {
   return key;
 }
 
+namespace {
+
+std::vector<http::Cidr> trusted_proxies(const Settings& settings) {
+  std::vector<http::Cidr> out;
+  for (const auto& text : settings.trusted_proxies) {
+    if (auto cidr = http::parse_cidr(text)) out.push_back(*cidr);
+  }
+  return out;
+}
+
+}  // namespace
+
 App::App(Services& services)
     : services_(services),
-      api_(http::Api::Config{services.settings.public_origin, services.settings.desktop_origin},
+      api_(http::Api::Config{services.settings.public_origin,
+                             services.settings.desktop_origin,
+                             1024 * 1024,
+                             {"/api/beacon"}},
            [&services](const http::Request& r) { return auth::authenticate(services.db, r); }),
       web_root_(services.settings.web_root),
-      local_objects_(dynamic_cast<objects::LocalStore*>(services.objects)) {
+      local_objects_(dynamic_cast<objects::LocalStore*>(services.objects)),
+      client_address_(trusted_proxies(services.settings)) {
   auth::add_routes(api_, services_);
   account::add_routes(api_, services_);
   beacon::add_routes(api_, services_);
@@ -77,6 +93,7 @@ http::BodyPlan App::body_plan(const http::Request& head) const {
 http::Response App::handle(http::Request& request) const {
   const auto started = std::chrono::steady_clock::now();
   const auto trace_id = trace::trace_id_for(request.header("traceparent"));
+  request.client_address = client_address_.of(request.client_address, request.headers);
   std::string route;
   http::Response response;
   if (request.path == "/api" || request.path.rfind("/api/", 0) == 0) {

@@ -5,6 +5,7 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <boost/json.hpp>
@@ -52,6 +53,15 @@ std::unique_ptr<qv::objects::ObjectStore> make_object_store(const qv::Settings& 
       {settings.public_origin, settings.desktop_origin}});
 }
 
+// Each connection costs a descriptor: take all the hard limit allows.
+void raise_descriptor_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +72,7 @@ int main(int argc, char** argv) {
   }
   auto settings = std::move(*parsed.settings);
   set_up_logging(settings);
+  raise_descriptor_limit();
   curl_global_init(CURL_GLOBAL_DEFAULT);
 
   try {
@@ -70,6 +81,7 @@ int main(int argc, char** argv) {
     server_options.host = settings.listen_host;
     server_options.port = settings.listen_port;
     server_options.threads = settings.workers;
+    server_options.max_connections = settings.max_connections;
 
     // Requests may arrive between binding and the end of start-up: they are
     // refused as unavailable until the app is ready.
@@ -127,7 +139,6 @@ int main(int argc, char** argv) {
     std::cout << "Quorvantis is listening on http://" << settings.listen_host << ":" << port
               << " (open " << settings.public_origin << ")" << std::endl;
     server.wait();
-    mailer.drain();
   } catch (const std::exception& e) {
     spdlog::critical(R"("msg":"cannot start","error":{})",
                      boost::json::serialize(boost::json::value(e.what())));

@@ -7,6 +7,7 @@
 #include "core/body.h"
 #include "core/crypto.h"
 #include "core/fields.h"
+#include "mail/mailer.h"
 
 namespace qv::auth {
 
@@ -52,10 +53,15 @@ http::Response magic_link(http::ApiContext& ctx, Services& s) {
     return create_magic_link(c, email, zone, static_cast<int>(week_start.value_or(7)), nonce);
   });
   const auto link = s.settings.public_origin + "/iam/verify?token=" + token;
-  s.mailer.enqueue({email, "Your Quorvantis sign-in link",
-                    "Hello,\n\nOpen this link to sign in to Quorvantis:\n\n" + link +
-                        "\n\nIt expires in 15 minutes and works once. If you did not ask for it, "
-                        "you can ignore this email: nobody can sign in without it.\n"});
+  try {
+    s.mailer.send({email, "Your Quorvantis sign-in link",
+                   "Hello,\n\nOpen this link to sign in to Quorvantis:\n\n" + link +
+                       "\n\nIt expires in 15 minutes and works once. If you did not ask for it, "
+                       "you can ignore this email: nobody can sign in without it.\n"},
+                  ctx.trace_id);
+  } catch (const mail::NotSent&) {
+    throw unavailable("We could not send the e-mail. Try again in a moment.");
+  }
   auto response = http::Response::no_content();
   response.header("set-cookie", browser_cookie(nonce));
   return response;
