@@ -1,5 +1,8 @@
 #include "auth/sessions.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "auth/pkce.h"
 #include "core/clock.h"
 #include "core/crypto.h"
@@ -51,10 +54,16 @@ void end_session(db::Connection& c, const std::string& session_id) {
 std::optional<http::Principal> authenticate(db::Database& db, const http::Request& request) {
   const auto authorization = request.header("authorization");
   if (!authorization.empty()) {
-    constexpr std::string_view kBearer = "Bearer ";
-    if (authorization.size() > kBearer.size() &&
-        authorization.substr(0, kBearer.size()) == kBearer) {
-      return find_session(db, authorization.substr(kBearer.size()), SessionKind::bearer);
+    // The scheme's name is case-insensitive; one or more spaces follow it.
+    constexpr std::string_view kBearer = "bearer";
+    if (authorization.size() > kBearer.size() + 1 &&
+        std::equal(
+            kBearer.begin(), kBearer.end(), authorization.begin(),
+            [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }) &&
+        authorization[kBearer.size()] == ' ') {
+      auto token = authorization.substr(kBearer.size());
+      while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
+      return find_session(db, token, SessionKind::bearer);
     }
     return std::nullopt;
   }

@@ -42,6 +42,10 @@ struct Shared {
 
   // Closes the connection idle longest; false when none is idle.
   bool close_oldest_idle();
+  bool has_idle() {
+    std::lock_guard lock(idle_mutex);
+    return !idle.empty();
+  }
 };
 
 // A file response body read in large pieces: Beast's file_body reads 4 KiB
@@ -113,6 +117,8 @@ std::string lower(std::string_view s) {
 }
 
 class Connection : public std::enable_shared_from_this<Connection> {
+  friend struct Shared;
+
  public:
   Connection(tcp::socket socket, std::shared_ptr<Shared> shared)
       : stream_(std::move(socket)), shared_(std::move(shared)) {
@@ -558,11 +564,9 @@ bool Shared::close_oldest_idle() {
   {
     std::lock_guard lock(idle_mutex);
     while (!idle.empty() && !oldest) {
-      oldest = idle.front().lock();
-      if (!oldest)
-        idle.pop_front();  // ending already
-      else
-        break;
+      oldest = idle.front().lock();  // nothing: ending already
+      if (oldest) oldest->idle_ = false;
+      idle.pop_front();
     }
   }
   if (!oldest) return false;
@@ -591,30 +595,39 @@ struct Server::Impl {
   std::vector<std::thread> threads;
   asio::steady_timer back_off{ioc};
   std::mutex accept_mutex;
-  bool accepting = false;  // an accept is pending or about to be
-  bool paused = false;     // waiting for a connection to end
+  bool paused = false;  // waiting for a connection to end
 
   // One accept at a time. At the cap the oldest idle connection makes room;
   // with none idle, accepting pauses until a connection ends (new clients
   // wait in the listen queue). Running out of descriptors pauses briefly
   // instead of retrying at once, while open connections go on being served.
   void accept() {
-    {
-      std::lock_guard lock(accept_mutex);
-      if (shared->connections.load() >= shared->options.max_connections &&
-          !shared->close_oldest_idle()) {
+    // Never holds accept_mutex while a connection may end (its destructor
+    // calls resume, which takes the mutex).
+    while (shared->connections.load() >= shared->options.max_connections &&
+           !shared->close_oldest_idle()) {
+      {
+        std::lock_guard lock(accept_mutex);
         paused = true;
-        accepting = false;
-        return;
       }
-      paused = false;
-      accepting = true;
+      // A slot freed between the check and the pause finds `paused` set and
+      // resumes; one freed before it is seen here.
+      if (shared->connections.load() < shared->options.max_connections || shared->has_idle()) {
+        std::lock_guard lock(accept_mutex);
+        if (!paused) return;  // resumed meanwhile: that accept goes on
+        paused = false;
+        continue;
+      }
+      return;
     }
     acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
       if (!acceptor.is_open()) return;
       if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
           ec == asio::error::no_memory || ec.value() == ENFILE) {
-        shared->close_oldest_idle();
+        // Out of descriptors although under the cap: idle connections make
+        // room, a few at a time, while the rest go on being served.
+        for (int i = 0; i < 8 && shared->close_oldest_idle(); ++i) {
+        }
         back_off.expires_after(std::chrono::milliseconds(50));
         back_off.async_wait([this](beast::error_code wait_ec) {
           if (!wait_ec && acceptor.is_open()) accept();

@@ -1,0 +1,169 @@
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { connect } from "node:net";
+import { rmSync, writeFileSync, readdirSync, existsSync, mkdirSync } from "node:fs";
+import { startService, Client, signedInClient, uniqueEmail, linkFromOutbox, outboxFiles, tokenOf, pkcePair } from "./support.mjs";
+
+let service;
+before(async () => { service = await startService(); });
+after(async () => { await service?.stop(); });
+
+// Sends raw bytes on one connection; resolves with what came back once the
+// service closes the connection (or after `wait` ms).
+function rawExchange(port, text, wait = 3000) {
+  return new Promise((resolve) => {
+    const socket = connect(port, "127.0.0.1");
+    let data = "";
+    let closed = false;
+    const timer = setTimeout(() => { socket.destroy(); resolve({ data, closed }); }, wait);
+    socket.on("data", (c) => (data += c));
+    socket.on("end", () => { closed = true; clearTimeout(timer); socket.destroy(); resolve({ data, closed }); });
+    socket.on("error", () => {});
+    socket.write(text);
+  });
+}
+
+test("state-changing requests from another site are refused, signed in or not, and set no cookie", async () => {
+  const victim = await signedInClient(service);
+  const attacker = await signedInClient(service, uniqueEmail("mallory"));
+  const email = uniqueEmail("mallory-link");
+  await new Client(service).post("/api/iam/magic-link", { email, timezone: "UTC", weekStartDay: 1 });
+  const { link } = await linkFromOutbox(service, email);
+  const token = tokenOf(link);
+  const json = JSON.stringify({ token, confirm: true, email, x: "=" });
+  const bodies = [
+    ["text/plain", json],
+    ["application/x-www-form-urlencoded", `{"token":"${token}","confirm":true,"x":"=1"}`],
+    ["application/json", json],
+  ];
+  const routes = [
+    ["POST", "/api/iam/verify"],
+    ["POST", "/api/iam/magic-link"],
+    ["POST", "/api/iam/sign-out"],
+    ["PATCH", "/api/account"],
+    ["POST", "/api/iam/desktop/codes"],
+  ];
+  const origins = [
+    "https://evil.example",
+    "null",
+    service.origin.replace("http:", "https:"), // same host and port, other scheme
+    `http://localhost:${service.port + 1}`, // same host, other port
+  ];
+  for (const origin of origins) {
+    for (const [method, path] of routes) {
+      for (const [type, raw] of bodies) {
+        for (const browser of [victim, new Client(service)]) {
+          const r = await browser.request(method, path, { raw, headers: { origin, "content-type": type } });
+          const where = `${origin} ${method} ${path} ${type} ${browser === victim ? "signed in" : "anonymous"}`;
+          assert.equal(r.status, 403, where);
+          assert.equal(r.json?.code, "forbidden", where);
+          assert.deepEqual(r.setCookies, [], where);
+        }
+      }
+    }
+  }
+  // The victim is still themselves, and the attacker's link was not used.
+  assert.equal((await victim.get("/api/iam/me")).json.id, victim.account.id);
+  assert.equal((await attacker.get("/api/iam/me")).json.id, attacker.account.id);
+  const own = new Client(service);
+  assert.equal((await own.post("/api/iam/verify", { token, confirm: true })).status, 200);
+});
+
+test("a body is read as JSON only when sent as application/json", async () => {
+  const browser = await signedInClient(service);
+  const raw = JSON.stringify({ name: "Plain" });
+  for (const type of ["text/plain", "application/x-www-form-urlencoded", "multipart/form-data; boundary=x", ""]) {
+    for (const origin of [undefined, service.origin]) {
+      const headers = { "content-type": type, ...(origin ? { origin } : {}) };
+      const r = await browser.request("PATCH", "/api/account", { raw, headers });
+      assert.equal(r.status, 415, type);
+      assert.equal(r.json.code, "unsupported_media_type");
+      assert.match(r.headers.get("content-type"), /^application\/problem\+json/);
+    }
+  }
+  const anon = new Client(service);
+  const verify = await anon.request("POST", "/api/iam/verify", { raw: JSON.stringify({ token: "x".repeat(43), confirm: true }), headers: { "content-type": "text/plain" } });
+  assert.equal(verify.status, 415);
+  assert.deepEqual(verify.setCookies, []);
+  for (const type of ["application/json", "application/json; charset=utf-8", "Application/JSON;charset=UTF-8"]) {
+    const r = await browser.request("PATCH", "/api/account", { raw, headers: { "content-type": type, origin: service.origin } });
+    assert.equal(r.status, 200, type);
+  }
+  // What sendBeacon sends stays accepted.
+  const batch = { events: [] };
+  const beacon = await anon.request("POST", "/api/beacon", { raw: JSON.stringify(batch), headers: { "content-type": "text/plain;charset=UTF-8", origin: service.origin } });
+  assert.notEqual(beacon.status, 415);
+});
+
+test("the desktop origin may change state with its bearer token", async () => {
+  const browser = await signedInClient(service);
+  const { verifier, challenge } = pkcePair();
+  const issued = await browser.post("/api/iam/desktop/codes", { challenge }, { headers: { origin: service.origin } });
+  assert.equal(issued.status, 200);
+  const desktop = new Client(service);
+  const exchanged = await desktop.post("/api/iam/desktop/token", { code: issued.json.code, codeVerifier: verifier, deviceName: "Quorvantis for Linux" }, { headers: { origin: "quorvantis-app://localhost" } });
+  assert.equal(exchanged.status, 200);
+  const app = new Client(service, { bearer: exchanged.json.token });
+  assert.equal((await app.patch("/api/account", { name: "Desk" }, { headers: { origin: "quorvantis-app://localhost" } })).status, 200);
+  // The scheme's name is case-insensitive.
+  for (const scheme of ["bearer", "BEARER", "Bearer"]) {
+    const r = await fetch(`${service.base}/api/iam/me`, { headers: { authorization: `${scheme} ${exchanged.json.token}` } });
+    assert.equal((await r.json())?.id, browser.account.id, scheme);
+  }
+});
+
+test("a sign-in link that cannot be stored fails the request, and the service goes on", async () => {
+  const own = await startService();
+  try {
+    const ask = (email) => new Client(own).post("/api/iam/magic-link", { email, timezone: "UTC", weekStartDay: 1 });
+    // A removed outbox is made again.
+    rmSync(own.outbox, { recursive: true, force: true });
+    const email = uniqueEmail();
+    assert.equal((await ask(email)).status, 204);
+    assert.ok((await linkFromOutbox(own, email)).link);
+    // An outbox that cannot be written to: the link is not reported as sent.
+    rmSync(own.outbox, { recursive: true, force: true });
+    writeFileSync(own.outbox, "not a folder");
+    for (let i = 0; i < 3; i++) {
+      const r = await ask(uniqueEmail());
+      assert.equal(r.status, 503);
+      assert.equal(r.json.code, "unavailable");
+      assert.equal(r.json.detail, "We could not send the e-mail. Try again in a moment.");
+    }
+    assert.equal((await new Client(own).get("/api/iam/me")).status, 200);
+    rmSync(own.outbox, { force: true });
+    mkdirSync(own.outbox);
+    const later = uniqueEmail();
+    assert.equal((await ask(later)).status, 204);
+    assert.ok((await linkFromOutbox(own, later)).link);
+    assert.deepEqual(readdirSync(own.outbox).filter((f) => !f.endsWith(".eml")), [], "no partial message left");
+  } finally {
+    await own.stop();
+  }
+});
+
+test("ambiguous framing answers 400 and closes the connection", async () => {
+  const host = `Host: 127.0.0.1:${service.port}\r\n`;
+  const post = (headers) => `POST /api/iam/magic-link HTTP/1.1\r\n${headers}Content-Type: application/json\r\n\r\n`;
+  const cases = [
+    ["chunked, identity", post(`${host}Transfer-Encoding: chunked, identity\r\n`)],
+    ["xchunked", post(`${host}Transfer-Encoding: xchunked\r\n`)],
+    ["two codings", post(`${host}Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n`)],
+    ["no Host", "GET /api/iam/me HTTP/1.1\r\n\r\n"],
+    ["two Hosts", `GET /api/iam/me HTTP/1.1\r\n${host}${host}\r\n`],
+  ];
+  for (const [name, text] of cases) {
+    const { data, closed } = await rawExchange(service.port, text);
+    assert.match(data, /^HTTP\/1\.1 400 /, name);
+    assert.ok(closed, `${name}: connection closed`);
+  }
+  const fine = await rawExchange(service.port, `GET /api/iam/me HTTP/1.1\r\n${host}Connection: close\r\n\r\n`);
+  assert.match(fine.data, /^HTTP\/1\.1 200 /);
+});
+
+test("every answer carries a referrer policy", async () => {
+  for (const path of ["/", "/api/iam/me", "/api/nothing", "/objects/x"]) {
+    const r = await fetch(service.base + path);
+    assert.equal(r.headers.get("referrer-policy"), "no-referrer", path);
+  }
+});
