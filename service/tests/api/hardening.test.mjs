@@ -167,3 +167,27 @@ test("every answer carries a referrer policy", async () => {
     assert.equal(r.headers.get("referrer-policy"), "no-referrer", path);
   }
 });
+
+test("U+0000 in any text field is a field error, and nothing is stored", async () => {
+  const ada = await signedInClient(service);
+  const note = (await ada.post("/api/notes", { title: "Plain" })).json;
+  const cases = [
+    ["POST", "/api/notes", { title: "a\u0000b" }, "title"],
+    ["POST", "/api/notes", { title: "ok", body: "x\u0000" }, "body"],
+    ["POST", "/api/notes", { title: "ok", tags: ["fine", "t\u0000g"] }, "tags/1"],
+    ["POST", "/api/notes", { title: "ok", aliases: ["a\u0000"] }, "aliases/0"],
+    ["PATCH", `/api/notes/${note.id}`, { title: "\u0000" }, "title"],
+    ["POST", "/api/note-folders", { name: "f\u0000" }, "name"],
+    ["POST", "/api/files/folders", { name: "f\u0000" }, "name"],
+    ["PATCH", "/api/account", { name: "Ada\u0000Lovelace" }, "name"],
+    ["PATCH", "/api/account", { settings: { theme: "d\u0000rk" } }, "settings/theme"],
+  ];
+  for (const [method, path, body, field] of cases) {
+    const r = await ada.request(method, path, { body });
+    assert.equal(r.status, 422, `${path} ${field}`);
+    assert.deepEqual(r.json.errors.map((e) => e.field), [field], `${path} ${field}`);
+    assert.match(r.json.errors[0].message, /U\+0000/);
+  }
+  assert.equal((await ada.get(`/api/notes/${note.id}`)).json.title, "Plain");
+  assert.notEqual((await ada.get("/api/account")).json.name, "Ada");
+});
