@@ -5,11 +5,16 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <boost/json.hpp>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "app.h"
@@ -62,6 +67,36 @@ void raise_descriptor_limit() {
   }
 }
 
+// One service per data folder: an exclusive lock on <data dir>/service.lock,
+// held (by the open descriptor) for the life of the process. The file holds
+// the running service's process id for the message a second one gives.
+int lock_data_folder(const std::filesystem::path& data_dir) {
+  const auto path = data_dir / "service.lock";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    throw std::runtime_error("cannot open " + path.string() + ": " + std::strerror(errno));
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    char pid[32] = {};
+    const auto n = ::pread(fd, pid, sizeof pid - 1, 0);
+    ::close(fd);
+    std::string holder = n > 0 ? std::string(pid, static_cast<std::size_t>(n)) : "";
+    while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
+    if (error == EWOULDBLOCK) {
+      throw std::runtime_error("another service is already using the data folder " +
+                               data_dir.string() +
+                               (holder.empty() ? "" : " (process " + holder + ")"));
+    }
+    throw std::runtime_error("cannot lock " + path.string() + ": " + std::strerror(error));
+  }
+  const auto text = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.data(), text.size(), 0) < 0) {
+    // The lock holds all the same; only the message would lack the id.
+  }
+  return fd;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +112,8 @@ int main(int argc, char** argv) {
 
   try {
     std::filesystem::create_directories(settings.data_dir);
+    const int data_lock = lock_data_folder(settings.data_dir);
+    (void)data_lock;  // released when the process ends
     qv::http::ServerOptions server_options;
     server_options.host = settings.listen_host;
     server_options.port = settings.listen_port;

@@ -191,3 +191,13 @@ test("U+0000 in any text field is a field error, and nothing is stored", async (
   assert.equal((await ada.get(`/api/notes/${note.id}`)).json.title, "Plain");
   assert.notEqual((await ada.get("/api/account")).json.name, "Ada");
 });
+
+test("a second service on the same data folder refuses to start", async () => {
+  const database = service.args[service.args.indexOf("--database") + 1];
+  await assert.rejects(startService([], { dataDir: service.dataDir, database }), (e) => {
+    assert.match(e.message, /exited with 1/);
+    assert.match(e.message, new RegExp(`another service is already using the data folder ${service.dataDir} \\(process ${service.pid}\\)`));
+    return true;
+  });
+  assert.equal((await fetch(`${service.base}/api/iam/me`)).status, 200);
+});
