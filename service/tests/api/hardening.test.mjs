@@ -201,3 +201,59 @@ test("a second service on the same data folder refuses to start", async () => {
   });
   assert.equal((await fetch(`${service.base}/api/iam/me`)).status, 200);
 });
+
+async function desktopToken(browser, deviceName) {
+  const { verifier, challenge } = pkcePair();
+  const issued = await browser.post("/api/iam/desktop/codes", { challenge });
+  assert.equal(issued.status, 200);
+  const body = { code: issued.json.code, codeVerifier: verifier, ...(deviceName === undefined ? {} : { deviceName }) };
+  const exchanged = await new Client(service).post("/api/iam/desktop/token", body);
+  assert.equal(exchanged.status, 200);
+  return exchanged.json.token;
+}
+
+test("signed-in devices are listed and each can be signed out; only a browser approves a desktop", async () => {
+  const email = uniqueEmail("devices");
+  const laptop = await signedInClient(service, email);
+  const token = await desktopToken(laptop);
+  const app = new Client(service, { bearer: token });
+  // A bearer cannot approve more desktops.
+  const { challenge } = pkcePair();
+  const minted = await app.post("/api/iam/desktop/codes", { challenge });
+  assert.equal(minted.status, 403);
+  assert.equal(minted.json.code, "forbidden");
+
+  const listed = await laptop.get("/api/account/sessions");
+  assert.equal(listed.status, 200);
+  const byKind = Object.fromEntries(listed.json.items.map((i) => [i.kind, i]));
+  assert.equal(listed.json.items.length, 2);
+  assert.equal(byKind.app.deviceName, "Quorvantis for Linux");
+  assert.equal(byKind.app.current, false);
+  assert.equal(byKind.browser.current, true);
+  for (const i of listed.json.items) {
+    assert.match(i.createdAt, /^\d{4}-\d\d-\d\dT/);
+    assert.match(i.lastUsedAt, /^\d{4}-\d\d-\d\dT/);
+  }
+  // Another account's session answers not found.
+  const other = await signedInClient(service);
+  assert.equal((await other.delete(`/api/account/sessions/${byKind.app.id}`)).status, 404);
+  assert.equal((await app.get("/api/iam/me")).json?.id, laptop.account.id);
+
+  // Signing one device out ends its token.
+  assert.equal((await laptop.delete(`/api/account/sessions/${byKind.app.id}`)).status, 204);
+  assert.equal((await app.get("/api/account")).status, 401);
+
+  // "Sign out everywhere else" keeps only the asking session.
+  const phone = await signedInClient(service, email);
+  const second = new Client(service, { bearer: await desktopToken(phone, "Work laptop") });
+  assert.equal((await phone.get("/api/account/sessions")).json.items.length, 3);
+  assert.equal((await phone.post("/api/account/sessions/end-others")).status, 204);
+  assert.equal((await second.get("/api/account")).status, 401);
+  assert.equal((await laptop.get("/api/account")).status, 401);
+  const left = (await phone.get("/api/account/sessions")).json.items;
+  assert.deepEqual(left.map((i) => i.current), [true]);
+  // Signing out the current session through the list clears its cookie.
+  const self = await phone.delete(`/api/account/sessions/${left[0].id}`);
+  assert.equal(self.status, 204);
+  assert.equal((await phone.get("/api/account")).status, 401);
+});
