@@ -2,10 +2,10 @@
 // areas and serves until it is told to stop.
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,10 +18,12 @@
 #include <iostream>
 
 #include "app.h"
+#include "areas/files/uploads.h"
 #include "core/crypto.h"
 #include "db/database.h"
 #include "http/server.h"
 #include "mail/mailer.h"
+#include "objects/background_sweep.h"
 #include "objects/local_store.h"
 #include "objects/s3_store.h"
 #include "settings.h"
@@ -44,7 +46,8 @@ void set_up_logging(const qv::Settings& settings) {
 // The object store the settings name. Addresses of the embedded store are
 // signed with a key of their own, derived from the service's secret key.
 std::unique_ptr<qv::objects::ObjectStore> make_object_store(const qv::Settings& settings,
-                                                            const std::string& secret_key) {
+                                                            const std::string& secret_key,
+                                                            qv::db::Database& db) {
   if (settings.object_store == "s3") {
     return std::make_unique<qv::objects::S3Store>(qv::objects::S3Store::Config{
         settings.s3_endpoint,
@@ -55,7 +58,13 @@ std::unique_ptr<qv::objects::ObjectStore> make_object_store(const qv::Settings& 
       settings.objects_dir,
       qv::crypto::hmac_sha256(secret_key, "quorvantis object store addresses"),
       settings.public_origin,
-      {settings.public_origin, settings.desktop_origin}});
+      {settings.public_origin, settings.desktop_origin},
+      [&db](std::string_view key) {
+        return db.read_value([&](qv::db::Connection& c) {
+          return !c.run("SELECT 1 FROM files WHERE object_key = ?", {std::string(key)})
+                      .rows.empty();
+        });
+      }});
 }
 
 // Each connection costs a descriptor: take all the hard limit allows.
@@ -155,7 +164,7 @@ int main(int argc, char** argv) {
                              {settings.smtp_url, settings.smtp_user, settings.smtp_password,
                               settings.smtp_require_tls, settings.smtp_ca_file}});
     const auto secret_key = qv::load_or_create_secret_key(settings.secret_key_file);
-    const auto objects = make_object_store(settings, secret_key);
+    const auto objects = make_object_store(settings, secret_key, *db);
     qv::Services services{settings,
                           *db,
                           mailer,
@@ -165,6 +174,15 @@ int main(int argc, char** argv) {
                           {settings.sign_in_limit_per_address, std::chrono::minutes(15)},
                           {settings.sign_in_limit_per_client, std::chrono::minutes(15)},
                           objects.get()};
+    // Bytes of removed records and of abandoned uploads: swept at start,
+    // every minute, and at once when an account is deleted.
+    std::unique_ptr<qv::objects::BackgroundSweep> object_sweep;
+    if (objects) {
+      object_sweep = std::make_unique<qv::objects::BackgroundSweep>(
+          "object sweep", std::chrono::seconds(60),
+          [&services] { qv::files::sweep(services, 1000); });
+      services.objects_released = [sweep = object_sweep.get()] { sweep->wake(); };
+    }
     app = std::make_unique<qv::App>(services);
     ready.store(app.get());
 

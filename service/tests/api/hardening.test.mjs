@@ -257,3 +257,27 @@ test("signed-in devices are listed and each can be signed out; only a browser ap
   assert.equal(self.status, 204);
   assert.equal((await phone.get("/api/account")).status, 401);
 });
+
+test("deleting an account makes its files' addresses answer 404 and removes the bytes at once", async () => {
+  const { uploadFile, storedObjects } = await import("./files_support.mjs");
+  const own = await startService();
+  try {
+    const ada = await signedInClient(own);
+    const bob = await signedInClient(own);
+    const mine = await uploadFile(ada, "a.txt", Buffer.from("ada's bytes"));
+    const kept = await uploadFile(bob, "b.txt", Buffer.from("bob's bytes"));
+    const urls = [(await ada.get(`/api/files/${mine.id}/url`)).json.url];
+    const bobUrl = (await bob.get(`/api/files/${kept.id}/url`)).json.url;
+    assert.equal((await fetch(urls[0])).status, 200);
+    assert.equal(storedObjects(own).length, 2);
+    assert.equal((await ada.delete("/api/account", { confirmEmail: ada.email })).status, 204);
+    for (const url of urls) assert.equal((await fetch(url)).status, 404);
+    for (let i = 0; i < 100 && storedObjects(own).length > 1; i++) await new Promise((r) => setTimeout(r, 50));
+    assert.equal(storedObjects(own).length, 1, "the deleted account's bytes are gone");
+    const other = await fetch(bobUrl);
+    assert.equal(other.status, 200);
+    assert.equal(await other.text(), "bob's bytes");
+  } finally {
+    await own.stop();
+  }
+});
