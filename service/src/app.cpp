@@ -49,6 +49,22 @@ std::vector<http::Cidr> trusted_proxies(const Settings& settings) {
   return out;
 }
 
+// The object store's origin when files are read from one of its own (S3).
+std::string image_origin(const Settings& settings) {
+  if (settings.object_store != "s3" || settings.s3_endpoint.empty()) return {};
+  const auto scheme = settings.s3_endpoint.find("://");
+  if (scheme == std::string::npos) return {};
+  const auto end = settings.s3_endpoint.find('/', scheme + 3);
+  auto origin = settings.s3_endpoint.substr(0, end);
+  // Only characters an origin may hold, so nothing else can enter the policy.
+  for (char c : origin) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) &&
+        std::string_view(":/.-[]").find(c) == std::string_view::npos)
+      return {};
+  }
+  return origin;
+}
+
 }  // namespace
 
 App::App(Services& services)
@@ -58,7 +74,7 @@ App::App(Services& services)
                              1024 * 1024,
                              {"/api/beacon"}},
            [&services](const http::Request& r) { return auth::authenticate(services.db, r); }),
-      web_root_(services.settings.web_root),
+      web_root_(services.settings.web_root, image_origin(services.settings)),
       local_objects_(dynamic_cast<objects::LocalStore*>(services.objects)),
       client_address_(trusted_proxies(services.settings)) {
   auth::add_routes(api_, services_);
@@ -135,7 +151,7 @@ void App::finish(const http::Request& request, http::Response& response,
     response.header("x-content-type-options", "nosniff");
   }
   response.header("referrer-policy", "no-referrer");
-  response.header("x-frame-options", "DENY");
+  if (response.find_header("x-frame-options").empty()) response.header("x-frame-options", "DENY");
   // Answers that are data get a policy that runs nothing. The web client's
   // own files keep the one the web root gave them (or none): a worker
   // script takes its policy from its own response, and a locked-down one
