@@ -21,6 +21,11 @@ namespace qv {
 
 std::string load_or_create_secret_key(const std::filesystem::path& file) {
   std::string key;
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    throw std::runtime_error("the secret key file " + file.string() +
+                             " is a folder; point --secret-key-file at a file");
+  }
   if (std::ifstream in(file); in) {
     std::getline(in, key);
     if (key.size() < 32)

@@ -139,7 +139,13 @@ Response Api::handle(Request& request, const std::string& trace_id,
   } catch (const db::Unavailable& e) {
     spdlog::warn(R"("msg":"storage unavailable","traceId":"{}","error":{})", trace_id,
                  boost::json::serialize(boost::json::value(e.what())));
-    response = problem(unavailable(), trace_id);
+    const std::string_view what = e.what();
+    const bool full = what.find("disk is full") != std::string_view::npos ||
+                      what.find("No space left") != std::string_view::npos ||
+                      what.find("53100") != std::string_view::npos;
+    response = problem(
+        full ? unavailable("The service's storage is full. Try again later.") : unavailable(),
+        trace_id);
   } catch (const std::exception& e) {
     spdlog::error(R"("msg":"request failed","traceId":"{}","error":{})", trace_id,
                   boost::json::serialize(boost::json::value(e.what())));
