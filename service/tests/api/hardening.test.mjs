@@ -281,3 +281,53 @@ test("deleting an account makes its files' addresses answer 404 and removes the 
     await own.stop();
   }
 });
+
+test("behind a trusted proxy the sign-in limit keys on the forwarded client", async () => {
+  const ask = (svc, headers) =>
+    new Client(svc).post("/api/iam/magic-link", { email: uniqueEmail(), timezone: "UTC", weekStartDay: 1 }, { headers });
+  const limit = ["--sign-in-limit-per-client", "2"];
+  const proxied = await startService([...limit, "--trusted-proxy", "127.0.0.1/32", "--trusted-proxy", "10.0.0.0/8"]);
+  const direct = await startService(limit);
+  try {
+    // Each forwarded client has its own bucket; the proxy's own hops are skipped.
+    const cases = [
+      [{ "x-forwarded-for": "203.0.113.1" }, "203.0.113.1"],
+      [{ "x-forwarded-for": "198.51.100.7, 203.0.113.2, 10.1.2.3" }, "203.0.113.2"],
+      [{ forwarded: 'for="[2001:db8::5]:4711";proto=https, for=10.0.0.9' }, "2001:db8::5"],
+    ];
+    for (const [headers] of cases) {
+      assert.equal((await ask(proxied, headers)).status, 204);
+      assert.equal((await ask(proxied, headers)).status, 204);
+      assert.equal((await ask(proxied, headers)).status, 429, JSON.stringify(headers));
+    }
+    // A client that forges the header left of the real one gains nothing.
+    assert.equal((await ask(proxied, { "x-forwarded-for": "192.0.2.99, 203.0.113.1" })).status, 429);
+    const log = proxied.output();
+    for (const [, client] of cases) assert.ok(log.includes(`"client":"${client}"`), client);
+    // Without a trusted proxy the header is ignored: one bucket for the peer.
+    assert.equal((await ask(direct, { "x-forwarded-for": "203.0.113.1" })).status, 204);
+    assert.equal((await ask(direct, { "x-forwarded-for": "203.0.113.2" })).status, 204);
+    assert.equal((await ask(direct, { "x-forwarded-for": "203.0.113.3" })).status, 429);
+  } finally {
+    await proxied.stop();
+    await direct.stop();
+  }
+});
+
+test("a relay that cannot take the message fails the request with 503", async () => {
+  const { createServer } = await import("node:net");
+  const closed = createServer();
+  await new Promise((r) => closed.listen(0, "127.0.0.1", r));
+  const port = closed.address().port;
+  await new Promise((r) => closed.close(r));
+  const own = await startService(["--smtp-url", `smtp://127.0.0.1:${port}`]);
+  try {
+    const r = await new Client(own).post("/api/iam/magic-link", { email: uniqueEmail(), timezone: "UTC", weekStartDay: 1 });
+    assert.equal(r.status, 503);
+    assert.equal(r.json.detail, "We could not send the e-mail. Try again in a moment.");
+    assert.match(own.output(), new RegExp(`"msg":"e-mail not sent","traceId":"${r.json.traceId}"`));
+    assert.equal((await new Client(own).get("/api/iam/me")).status, 200);
+  } finally {
+    await own.stop();
+  }
+});
