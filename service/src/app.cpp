@@ -142,6 +142,7 @@ http::Response App::refuse(int status, const http::Request& partial) const {
   const auto trace_id = trace::trace_id_for(partial.header("traceparent"));
   ApiError error = status == 413   ? ApiError(413, "too_large", "Payload too large",
                                               "The request body is too large.")
+                   : status == 507 ? unavailable("The service's storage is full. Try again later.")
                    : status == 503 ? unavailable()
                                    : bad_request("The request could not be read.");
   auto response = http::Api::problem(error, trace_id);

@@ -343,18 +343,21 @@ class Connection : public std::enable_shared_from_this<Connection> {
     while (size > 0) {
       beast::error_code ec;
       const auto n = upload_.write(data, size, ec);
-      if (ec || n == 0) return false;
+      if (ec || n == 0) {
+        disk_full_ = ec == beast::errc::no_space_on_device || ec == beast::errc::file_too_large;
+        return false;
+      }
       data += n;
       size -= n;
     }
     return true;
   }
 
-  // The disk refused the bytes (full, or gone).
+  // The disk refused the bytes (full, or gone): 507 says it is full.
   void upload_failed() {
     close_upload_files();
     remove_upload_file();
-    refuse(503);
+    refuse(disk_full_ ? 507 : 503);
   }
 
   void close_upload_files() {
@@ -554,8 +557,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   static constexpr std::size_t kDrainCap = 8 * 1024 * 1024;
   std::array<char, 16 * 1024> scratch_{};
   std::size_t drained_ = 0;
-  bool served_ = false;  // a request has been read on this connection
-  bool idle_ = false;    // in the shared idle list, at idle_entry_
+  bool served_ = false;     // a request has been read on this connection
+  bool disk_full_ = false;  // the last upload write failed for want of space
+  bool idle_ = false;       // in the shared idle list, at idle_entry_
   std::list<std::weak_ptr<Connection>>::iterator idle_entry_;
 };
 

@@ -45,7 +45,8 @@ struct ServerHooks {
   // How to read the body of a request whose header (no body yet) is given.
   std::function<BodyPlan(const Request& head)> body_plan;
   // Answers a request refused before it reached `handle`: 400 (unreadable),
-  // 413 (body over the limit) or 503 (too many pending requests).
+  // 413 (body over the limit), 503 (too many pending requests, or an upload
+  // the disk refused) or 507 (an upload the disk had no room for).
   std::function<Response(int status, const Request& partial)> refuse;
 };
 
