@@ -44,7 +44,11 @@ it("signs other devices out from the account page", { timeout: 90000 }, async ()
     .waitFor();
   assert.equal(await buttons.count(), 3);
   await section.getByText(/\(this device\)$/).waitFor();
-  assert.deepEqual(await accessibilityProblems(mine, "#signed-in-devices"), []);
+  for (const colorScheme of ["light", "dark"]) {
+    await mine.emulateMedia({ colorScheme });
+    assert.deepEqual(await accessibilityProblems(mine, "#signed-in-devices"), [], colorScheme);
+  }
+  await mine.emulateMedia({ colorScheme: null });
 
   // One other device: the first row that is not this one.
   const rows = section.getByRole("listitem");

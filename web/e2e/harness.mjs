@@ -197,30 +197,23 @@ export function pageApi(page, method, path, body) {
   );
 }
 
-const axeSource = () =>
-  readFileSync(new URL("../node_modules/axe-core/axe.min.js", import.meta.url), "utf8");
+const axeSource = readFileSync(join(webRoot, "node_modules", "axe-core", "axe.min.js"), "utf8");
 
 /**
- * Runs axe-core on the page in light and then dark colours; resolves with the serious and
- * critical violations found (an empty list when there are none), each as "scheme: id: targets".
- * `include` (a CSS selector) limits the check to part of the page.
+ * Runs axe-core on the page as it is and returns its serious and critical violations, as
+ * "rule: target" lines (empty when there are none). `include` (a CSS selector) limits the
+ * check to that part of the page.
  */
 export async function accessibilityProblems(page, include = null) {
-  const found = [];
-  for (const colorScheme of ["light", "dark"]) {
-    await page.emulateMedia({ colorScheme });
-    await page.waitForTimeout(100);
-    // Evaluated through the debugging protocol, which the page's script policy does not cover.
-    if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource());
-    const violations = await page.evaluate(async (include) => {
-      const context = include ? { include: [include] } : document;
-      const result = await window.axe.run(context, { resultTypes: ["violations"] });
-      return result.violations
-        .filter((v) => v.impact === "serious" || v.impact === "critical")
-        .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
-    }, include);
-    found.push(...violations.map((v) => `${colorScheme}: ${v}`));
-  }
-  await page.emulateMedia({ colorScheme: null });
-  return found;
+  // Evaluated rather than added as a script tag: the page's policy refuses inline scripts.
+  if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
+  const violations = await page.evaluate(async (include) => {
+    const context = include ? { include: [include] } : document;
+    // eslint-disable-next-line no-undef
+    const result = await axe.run(context, { resultTypes: ["violations"] });
+    return result.violations
+      .filter((v) => v.impact === "serious" || v.impact === "critical")
+      .flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(" ")}`));
+  }, include);
+  return violations;
 }
