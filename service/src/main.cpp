@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     server_options.port = settings.listen_port;
     server_options.threads = settings.workers;
     server_options.max_connections = settings.max_connections;
+    server_options.header_timeout = std::chrono::seconds(settings.header_timeout_seconds);
 
     // Requests may arrive between binding and the end of start-up: they are
     // refused as unavailable until the app is ready.

@@ -141,6 +141,14 @@ const std::vector<Option>& options() {
        [](Settings& s, const std::string& v) {
          return parse_size(v, s.max_connections) && s.max_connections > 0 ? "" : "wants a number";
        }},
+      {"--header-timeout-seconds", "QV_HEADER_TIMEOUT_SECONDS", "N",
+       "how long a request's header may take to arrive, and a new connection may stay silent "
+       "(default 10)",
+       [](Settings& s, const std::string& v) {
+         return parse_size(v, s.header_timeout_seconds) && s.header_timeout_seconds > 0
+                    ? ""
+                    : "wants a number";
+       }},
       {"--trusted-proxy", "QV_TRUSTED_PROXIES", "CIDR",
        "a reverse proxy whose X-Forwarded-For or Forwarded header names the client, e.g. "
        "127.0.0.1/32 (repeatable; the variable takes a comma list; none by default)",

@@ -331,3 +331,28 @@ test("a relay that cannot take the message fails the request with 503", async ()
     await own.stop();
   }
 });
+
+test("a client slow to send its header is cut off after the header timeout", async () => {
+  const own = await startService(["--header-timeout-seconds", "1"]);
+  try {
+    const slow = await new Promise((resolve) => {
+      const socket = connect(own.port, "127.0.0.1");
+      socket.on("error", () => {});
+      socket.on("connect", () => socket.write(`GET /api/iam/me HTTP/1.1\r\nHost: 127.0.0.1:${own.port}\r\n`));
+      const timer = setTimeout(() => { socket.destroy(); resolve("still open"); }, 8000);
+      socket.on("close", () => { clearTimeout(timer); resolve("closed"); });
+    });
+    assert.equal(slow, "closed");
+    const silent = await rawExchange(own.port, "", 8000);
+    assert.ok(silent.closed, "a connection that sends nothing is closed too");
+    assert.equal((await fetch(`${own.base}/api/iam/me`)).status, 200);
+  } finally {
+    await own.stop();
+  }
+});
+
+test("an escaped U+0000 in a path is refused", async () => {
+  const ada = await signedInClient(service);
+  const r = await ada.get("/api/notes/a%00b");
+  assert.ok(r.status === 400 || r.status === 404, String(r.status));
+});
