@@ -165,10 +165,10 @@ void Mailer::send(const Email& email, const std::string& trace_id) {
       send_smtp(message, email);
     }
   } catch (const std::exception& e) {
-    failures_.fetch_add(1);
+    const auto failures = failures_.fetch_add(1) + 1;
     // The address and the body stay out of the log: the body holds a sign-in link.
-    spdlog::error(R"("msg":"e-mail not sent","traceId":"{}","error":{})", trace_id,
-                  boost::json::serialize(boost::json::value(e.what())));
+    spdlog::error(R"("msg":"e-mail not sent","traceId":"{}","failures":{},"error":{})", trace_id,
+                  failures, boost::json::serialize(boost::json::value(e.what())));
     throw NotSent(e.what());
   }
 }
