@@ -356,3 +356,72 @@ test("an escaped U+0000 in a path is refused", async () => {
   const r = await ada.get("/api/notes/a%00b");
   assert.ok(r.status === 400 || r.status === 404, String(r.status));
 });
+
+test("on a full disk the sign-in link fails the request and leaves no partial message", async (t) => {
+  const { execFileSync } = await import("node:child_process");
+  const { mkdtempSync } = await import("node:fs");
+  const { tmpdir } = await import("node:os");
+  const { join } = await import("node:path");
+  const dataDir = mkdtempSync(join(tmpdir(), "qv-full-"));
+  const outbox = join(dataDir, "outbox");
+  mkdirSync(outbox);
+  try {
+    // A small file system of its own for the outbox (needs the right to mount one).
+    execFileSync("mount", ["-t", "tmpfs", "-o", "size=64k", "tmpfs", outbox], { stdio: "pipe" });
+  } catch {
+    rmSync(dataDir, { recursive: true, force: true });
+    t.skip("cannot mount a small file system here");
+    return;
+  }
+  const own = await startService([], { dataDir });
+  try {
+    const filler = join(outbox, "filler");
+    try {
+      execFileSync("dd", ["if=/dev/zero", `of=${filler}`, "bs=1k", "count=128"], { stdio: "pipe" });
+    } catch {
+      /* stops when the file system is full */
+    }
+    const r = await new Client(own).post("/api/iam/magic-link", { email: uniqueEmail(), timezone: "UTC", weekStartDay: 1 });
+    assert.equal(r.status, 503);
+    assert.equal(r.json.detail, "We could not send the e-mail. Try again in a moment.");
+    assert.deepEqual(readdirSync(outbox), ["filler"], "nothing partial left behind");
+    rmSync(filler);
+    const email = uniqueEmail();
+    assert.equal((await new Client(own).post("/api/iam/magic-link", { email, timezone: "UTC", weekStartDay: 1 })).status, 204);
+    assert.ok((await linkFromOutbox(own, email)).link);
+  } finally {
+    await own.stop();
+    execFileSync("umount", [outbox], { stdio: "pipe" });
+    rmSync(dataDir, { recursive: true, force: true });
+  }
+});
+
+test("an upload the disk has no room for says the storage is full", async (t) => {
+  const { execFileSync } = await import("node:child_process");
+  const { mkdtempSync } = await import("node:fs");
+  const { tmpdir } = await import("node:os");
+  const { join } = await import("node:path");
+  const { startUpload, putBytes } = await import("./files_support.mjs");
+  const objects = mkdtempSync(join(tmpdir(), "qv-full-objects-"));
+  try {
+    execFileSync("mount", ["-t", "tmpfs", "-o", "size=256k", "tmpfs", objects], { stdio: "pipe" });
+  } catch {
+    rmSync(objects, { recursive: true, force: true });
+    t.skip("cannot mount a small file system here");
+    return;
+  }
+  const own = await startService(["--objects-dir", objects]);
+  try {
+    const ada = await signedInClient(own);
+    const bytes = Buffer.alloc(1024 * 1024, 7);
+    const started = await startUpload(ada, { name: "big.bin", size: bytes.length, contentType: "application/octet-stream" });
+    const put = await putBytes(started.upload, bytes);
+    assert.equal(put.status, 503);
+    assert.equal((await put.json()).detail, "The service's storage is full. Try again later.");
+    assert.deepEqual(readdirSync(join(objects, "incoming")), [], "the partial upload is removed");
+  } finally {
+    await own.stop();
+    execFileSync("umount", [objects], { stdio: "pipe" });
+    rmSync(objects, { recursive: true, force: true });
+  }
+});
