@@ -149,7 +149,9 @@ http::Response App::refuse(int status, const http::Request& partial) const {
                                    : bad_request("The request could not be read.");
   auto response = http::Api::problem(error, trace_id);
   response.header("cache-control", "no-store");
-  finish(partial, response, trace_id, "", 0);
+  http::Request logged = partial;  // logged with the client a trusted proxy names
+  logged.client_address = client_address_.of(partial.client_address, partial.headers);
+  finish(logged, response, trace_id, "", 0);
   return response;
 }
 
