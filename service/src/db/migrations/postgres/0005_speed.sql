@@ -10,3 +10,9 @@ CREATE TABLE limit_events (
   at TEXT NOT NULL
 );
 CREATE INDEX limit_events_key ON limit_events(key, at);
+
+-- A note's own tag assignments and mentions are found by the note, not by
+-- scanning every row of its account.
+DROP INDEX note_tag_assignments_account;
+CREATE INDEX note_tag_assignments_note ON note_tag_assignments(account_id, note_id, position);
+CREATE INDEX note_links_source ON note_links(account_id, source_id);
