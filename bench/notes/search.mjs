@@ -194,16 +194,10 @@ try {
   }
   await Promise.all(Array.from({ length: CONCURRENCY }, worker));
   const fillSeconds = Number(process.hrtime.bigint() - started) / 1e9;
-  let fillLine = `${storage}: ${N} notes created by ${CONCURRENCY} clients in ${fillSeconds.toFixed(1)} s = ${Math.round(N / fillSeconds)} notes/s`;
-  if (storage === "sqlite") {
-    const anchor = sqliteFillAnchor(service);
-    const rate = anchor.notes / anchor.seconds;
-    fillLine += `; sqlite3, one transaction per note: ${anchor.seconds.toFixed(1)} s = ${Math.round(rate)} notes/s (ours ${(N / fillSeconds / rate).toFixed(2)}x)`;
-  }
-  console.log(fillLine);
 
   const path = (q) => `/api/notes/search?q=${encodeURIComponent(q)}&limit=${LIMIT}`;
-  for (const { q } of queries.slice(0, 20)) await call(service, cookie, "GET", path(q));
+  // One pass over the whole mix warms the caches, as the anchor's repeats do.
+  for (const { q } of queries) await call(service, cookie, "GET", path(q));
   const ours = [];
   for (const { q } of queries) {
     const t0 = process.hrtime.bigint();
@@ -212,6 +206,14 @@ try {
     if (r.status !== 200) throw new Error(`${r.status} ${r.text}`);
   }
   const theirs = anchorTimes(service, ada.account.id);
+
+  let fillLine = `${storage}: ${N} notes created by ${CONCURRENCY} clients in ${fillSeconds.toFixed(1)} s = ${Math.round(N / fillSeconds)} notes/s`;
+  if (storage === "sqlite") {
+    const anchor = sqliteFillAnchor(service);
+    const rate = anchor.notes / anchor.seconds;
+    fillLine += `; sqlite3, one transaction per note: ${anchor.seconds.toFixed(1)} s = ${Math.round(rate)} notes/s (ours ${(N / fillSeconds / rate).toFixed(2)}x)`;
+  }
+  console.log(fillLine);
   const tool = storage === "postgres" ? "psql" : "sqlite3";
   const kinds = [...new Set(queries.map((x) => x.kind)), "all"];
   for (const kind of kinds) {

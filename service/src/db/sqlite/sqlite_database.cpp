@@ -38,10 +38,8 @@ class SqliteConnection final : public Connection {
     sqlite3_busy_timeout(handle_, 5000);
     sqlite3_extended_result_codes(handle_, 1);
     run_script("PRAGMA foreign_keys = ON");
-    // Pages are read through a shared memory map rather than copied into each
-    // connection's own cache, and each connection keeps more of them: a
-    // search that ranks many notes reads many pages.
-    run_script("PRAGMA mmap_size = 1073741824");
+    // Each connection keeps more pages than the default 2 MB: a search that
+    // ranks many notes reads many of them.
     run_script("PRAGMA cache_size = -16384");
     if (!read_only) {
       run_script("PRAGMA journal_mode = WAL");
