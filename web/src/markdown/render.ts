@@ -481,13 +481,42 @@ function shiftPositions(node: Nodes, offset: number, lines: number) {
   if ("children" in node) for (const c of node.children) shiftPositions(c as Nodes, offset, lines);
 }
 
+/**
+ * Section trees by their text, as parsed on their own (positions from the section's start).
+ * A section parses the same wherever it stands (see sections.ts), so after an edit only the
+ * sections whose text changed are parsed again; the others are copied from here. Entries are
+ * never handed out: callers change trees in place, so each use gets its own copy.
+ */
+const sectionTrees = new Map<string, Root>();
+const SECTION_TREES_KEPT = 256;
+
+function sectionTree(source: string): Root {
+  const kept = sectionTrees.get(source);
+  if (kept) {
+    // Most recently used last, so the oldest go first.
+    sectionTrees.delete(source);
+    sectionTrees.set(source, kept);
+    return structuredClone(kept);
+  }
+  const tree = parser.parse(source);
+  sectionTrees.set(source, structuredClone(tree));
+  if (sectionTrees.size > SECTION_TREES_KEPT)
+    sectionTrees.delete(sectionTrees.keys().next().value as string);
+  return tree;
+}
+
+/** Forgets the kept section trees (benchmarks measure a first render with it). */
+export function forgetSectionTrees() {
+  sectionTrees.clear();
+}
+
 /** The document tree, parsed section by section (see sections.ts) so long notes stay linear. */
 export function parseMarkdown(text: string, sectionLength?: number): Root {
   const parts = sections(text, sectionLength);
   if (parts.length === 1) return parser.parse(text);
   const root: Root = { type: "root", children: [] };
   for (const part of parts) {
-    const tree = parser.parse(text.slice(part.from, part.to));
+    const tree = sectionTree(text.slice(part.from, part.to));
     shiftPositions(tree, part.from, part.line - 1);
     root.children.push(...tree.children);
   }
