@@ -1,6 +1,6 @@
 import "./support/entities";
 import { describe, expect, test } from "vitest";
-import { forgetSectionTrees, parseMarkdown, render } from "../../src/markdown/render";
+import { forgetSectionTrees, parseMarkdown, render, renderWhole } from "../../src/markdown/render";
 import { sections } from "../../src/markdown/sections";
 
 /** The tree without the root's own position, which only a whole parse has. */
@@ -110,22 +110,25 @@ describe("after an edit, kept sections give what a fresh parse gives", () => {
     }
   }, 30000);
 
-  test("a long note renders the same from kept sections as from nothing", () => {
-    const unit =
-      "## Part\n\nText with @[0b7f6a2e-1c3d-4e5f-8a9b-0c1d2e3f4a5b] and $x^2$.\n\n| a |\n|---|\n| 1 |\n\n";
+  test("a long note renders from kept sections as it does whole", () => {
+    const id = "0b7f6a2e-1c3d-4e5f-8a9b-0c1d2e3f4a5b";
+    const unit = `## Part\n\nText with @[${id}] and $x^2$ and ==mark==.\n\n| a |\n|---|\n| 1 |\n\n`;
     let text = unit.repeat(560);
     forgetSectionTrees();
-    const titles = new Map([
-      ["0b7f6a2e-1c3d-4e5f-8a9b-0c1d2e3f4a5b", { title: "Target", state: "live" as const }],
-    ]);
-    render(text, { titles });
-    for (let round = 0; round < 3; round++) {
+    const live = new Map([[id, { title: "Target", state: "live" as const }]]);
+    const trashed = new Map([[id, { title: "Target", state: "trashed" as const }]]);
+    expect(render(text, { titles: live })).toBe(renderWhole(text, { titles: live }));
+    const edits = [...pieces, "^own-id", "%%a comment%%", "@[" + id + "|alias]"];
+    for (let round = 0; round < 4; round++) {
       const lines = text.split("\n");
-      lines.splice(next(lines.length), 0, pieces[next(pieces.length)]);
+      lines.splice(next(lines.length), 0, edits[next(edits.length)]);
       text = lines.join("\n");
-      const kept = render(text, { titles });
-      forgetSectionTrees();
-      expect(kept).toBe(render(text, { titles }));
+      const titles = round % 2 ? trashed : live;
+      expect(render(text, { titles })).toBe(renderWhole(text, { titles }));
     }
+    // A block id alone on a line at a section's start still names the block before it.
+    const cut = text.indexOf("\n## Part", text.length / 2) + 1;
+    text = text.slice(0, cut) + "^own\n\n" + text.slice(cut);
+    expect(render(text, { titles: live })).toBe(renderWhole(text, { titles: live }));
   }, 30000);
 });
