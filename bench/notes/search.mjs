@@ -22,7 +22,7 @@ import { startService, signedInClient, storage } from "../../service/tests/api/s
 const N = Number(process.env.QV_BENCH_NOTES ?? 20000);
 const CONCURRENCY = 16;
 const LIMIT = 30;
-const REPEAT = 20;
+const REPEAT = 10;
 
 // A deterministic generator, so every run searches the same notes.
 let seed = 42;
@@ -110,25 +110,25 @@ function anchorTimes(service, accountId) {
   if (storage === "postgres") {
     const url = service.args[service.args.indexOf("--database") + 1];
     const statements = queries.map(({ q }) => postgresAnchorQuery(q, accountId));
-    const script = ["\\timing on", ...statements.slice(0, 20), ...statements].join("\n");
+    const script = ["\\timing on", ...statements, ...statements].join("\n");
     const out = execFileSync("psql", [url, "-q", "-X", "-o", "/dev/null", "-f", "-"], { input: script, maxBuffer: 1 << 26 }).toString();
     const times = [...out.matchAll(/Time: ([\d.]+) ms/g)].map((m) => Number(m[1]));
-    return times.slice(20);
+    return times.slice(statements.length);
   }
-  // The shell's timer counts whole milliseconds: each statement runs REPEAT
-  // times and its time is the mean.
+  // The shell's timer counts whole milliseconds: the mix runs REPEAT times over
+  // (each query once per pass, as ours run) and a statement's time is its mean.
   const db = join(service.dataDir, "quorvantis.db");
   const statements = queries.map(({ q }) => sqliteAnchorQuery(q, accountId));
-  const script = [
-    ".output /dev/null",
-    ...statements.slice(0, 20),
-    ".timer on",
-    ...statements.flatMap((s) => Array(REPEAT).fill(s)),
-  ].join("\n");
+  const passes = Array.from({ length: REPEAT }, () => statements).flat();
+  const script = [".output /dev/null", ...statements, ".timer on", ...passes].join("\n");
   const run = spawnSync("sqlite3", ["-readonly", db], { input: script, maxBuffer: 1 << 26 });
   const each = [...run.stdout.toString().matchAll(/Run Time: real ([\d.]+)/g)].map((m) => Number(m[1]) * 1000);
-  if (each.length !== queries.length * REPEAT) throw new Error(`sqlite3 anchor: ${run.stderr}`);
-  return queries.map((_, i) => each.slice(i * REPEAT, (i + 1) * REPEAT).reduce((a, b) => a + b, 0) / REPEAT);
+  if (each.length !== passes.length) throw new Error(`sqlite3 anchor: ${run.stderr}`);
+  return queries.map((_, i) => {
+    let sum = 0;
+    for (let pass = 0; pass < REPEAT; pass++) sum += each[pass * queries.length + i];
+    return sum / REPEAT;
+  });
 }
 
 // The sqlite3 shell inserting the rows the service wrote, one transaction per

@@ -41,7 +41,12 @@ class SqliteConnection final : public Connection {
     // Each connection keeps more pages than the default 2 MB: a search that
     // ranks many notes reads many of them.
     run_script("PRAGMA cache_size = -16384");
-    if (!read_only) {
+    if (read_only) {
+      // Readers see the file through a shared memory map instead of copying
+      // each page they read. The writer keeps plain writes: a map it would
+      // have to move as the file grows costs every thread a TLB flush.
+      run_script("PRAGMA mmap_size = 1073741824");
+    } else {
       run_script("PRAGMA journal_mode = WAL");
       run_script("PRAGMA synchronous = FULL");
     }
