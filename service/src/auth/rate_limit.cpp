@@ -29,8 +29,18 @@ bool RateLimiter::allow(const std::string& key, clock::Instant now) {
         {key, at});
     c.run("DELETE FROM limit_events WHERE key = ? AND at <= ?", {key, horizon});
     if (sweep) {
-      c.run("DELETE FROM limit_events WHERE at <= ?", {horizon});
-      c.run("DELETE FROM limit_keys WHERE touched_at <= ? AND key <> ?", {horizon, key});
+      // Keys quiet for a whole window go, with their events. Every check
+      // holds its key's row, so on PostgreSQL a key being checked elsewhere
+      // is skipped rather than waited for (two sweeps waiting on each other's
+      // rows would deadlock).
+      if (db_.dialect() == db::Dialect::postgres) {
+        c.run(
+            "DELETE FROM limit_keys WHERE key IN (SELECT key FROM limit_keys"
+            " WHERE touched_at <= ? AND key <> ? FOR UPDATE SKIP LOCKED)",
+            {horizon, key});
+      } else {
+        c.run("DELETE FROM limit_keys WHERE touched_at <= ? AND key <> ?", {horizon, key});
+      }
     }
     const auto counted =
         c.run("SELECT COUNT(*) FROM limit_events WHERE key = ?", {key}).rows.at(0).integer(0);

@@ -7,8 +7,10 @@
 
 #include "areas/account/account_store.h"
 #include "auth/pkce.h"
+#include "auth/rate_limit.h"
 #include "auth/sessions.h"
 #include "auth/sign_in.h"
+#include "core/clock.h"
 #include "db/database.h"
 
 namespace qv {
@@ -140,6 +142,25 @@ TEST_F(SqliteTest, DesktopCodeIsConsumedEvenByAWrongVerifier) {
   EXPECT_FALSE(wrong);
   EXPECT_THROW(db_->write([&](db::Connection& c) { auth::redeem_desktop_code(c, code, verifier); }),
                ApiError);
+}
+
+// The limit slides: an event leaves the window a whole window after it
+// happened, and a refused event is not counted.
+TEST_F(SqliteTest, SignInLimitsSlideAndLiveInTheDatabase) {
+  const auto t0 = *clock::parse_instant("2026-03-01T10:00:00.000Z");
+  auth::RateLimiter limiter(*db_, 2, std::chrono::minutes(15));
+  EXPECT_TRUE(limiter.allow("address:a", t0));
+  EXPECT_TRUE(limiter.allow("address:a", t0 + std::chrono::minutes(5)));
+  EXPECT_FALSE(limiter.allow("address:a", t0 + std::chrono::minutes(6)));
+  EXPECT_TRUE(limiter.allow("address:b", t0 + std::chrono::minutes(6)));
+  EXPECT_FALSE(limiter.allow("address:a", t0 + std::chrono::minutes(14)));
+  // The first event has left the window; the refused ones never counted.
+  EXPECT_TRUE(limiter.allow("address:a", t0 + std::chrono::minutes(15) + std::chrono::seconds(1)));
+  EXPECT_FALSE(limiter.allow("address:a", t0 + std::chrono::minutes(16)));
+  // A second limiter on the same database (another process) sees the same events.
+  auth::RateLimiter other(*db_, 2, std::chrono::minutes(15));
+  EXPECT_FALSE(other.allow("address:a", t0 + std::chrono::minutes(17)));
+  EXPECT_TRUE(other.allow("address:a", t0 + std::chrono::minutes(21)));
 }
 
 // Writes that arrive together share a commit; each still commits or rolls
