@@ -196,3 +196,22 @@ export function pageApi(page, method, path, body) {
     [method, path, body],
   );
 }
+
+const axeSource = readFileSync(join(webRoot, "node_modules", "axe-core", "axe.min.js"), "utf8");
+
+/**
+ * Runs axe-core on the page as it is and returns its serious and critical violations, as
+ * "rule: target" lines (empty when there are none).
+ */
+export async function accessibilityProblems(page) {
+  // Evaluated rather than added as a script tag: the page's policy refuses inline scripts.
+  if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
+  const violations = await page.evaluate(async () => {
+    // eslint-disable-next-line no-undef
+    const result = await axe.run(document, { resultTypes: ["violations"] });
+    return result.violations
+      .filter((v) => v.impact === "serious" || v.impact === "critical")
+      .flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(" ")}`));
+  });
+  return violations;
+}
