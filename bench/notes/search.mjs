@@ -65,6 +65,8 @@ const summary = (times) => {
   return { p50: percentile(s, 0.5), p95: percentile(s, 0.95) };
 };
 const ms = (x) => x.toFixed(1);
+// Below the shell's millisecond timer an anchor reads 0: no ratio then.
+const ratio = (ours, theirs) => (theirs > 0 ? `${(ours / theirs).toFixed(2)}x` : "n/a (anchor under 0.1 ms)");
 
 const queries = [];
 for (let i = 0; i < 50; i++) queries.push({ kind: "common word", q: vocabulary[i * 7] });
@@ -223,7 +225,7 @@ try {
     console.log(
       `  search ${kind.padEnd(15)} ours p50 ${ms(a.p50).padStart(6)} p95 ${ms(a.p95).padStart(6)} ms;` +
         ` ${tool} p50 ${ms(b.p50).padStart(6)} p95 ${ms(b.p95).padStart(6)} ms;` +
-        ` ratio p50 ${(a.p50 / b.p50).toFixed(2)}x p95 ${(a.p95 / b.p95).toFixed(2)}x`,
+        ` ratio p50 ${ratio(a.p50, b.p50)} p95 ${ratio(a.p95, b.p95)}`,
     );
   }
   // QV_BENCH_KEEP=DIR keeps the filled SQLite database there, for profiling.
