@@ -172,8 +172,8 @@ int main(int argc, char** argv) {
                           qv::account::Permissions(settings.admin_emails),
                           secret_key,
                           {std::chrono::hours(24 * settings.session_days)},
-                          {settings.sign_in_limit_per_address, std::chrono::minutes(15)},
-                          {settings.sign_in_limit_per_client, std::chrono::minutes(15)},
+                          {*db, settings.sign_in_limit_per_address, std::chrono::minutes(15)},
+                          {*db, settings.sign_in_limit_per_client, std::chrono::minutes(15)},
                           objects.get()};
     // Bytes of removed records and of abandoned uploads: swept at start,
     // every minute, and at once when an account is deleted.

@@ -48,12 +48,16 @@ export async function startService(extraArgs = [], { wrap = [], dataDir: sharedD
     ? spawn(wrap[0], [...wrap.slice(1), serviceBin, ...args], { stdio: ["ignore", "pipe", "pipe"] })
     : spawn(serviceBin, args, { stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
+  let started = false;
   const port = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`service did not start:\n${output}`)), 20000);
     const onData = (chunk) => {
       output += chunk;
+      // Only until the port is known: the log grows by a line per request.
+      if (started) return;
       const m = /listening on http:\/\/127\.0\.0\.1:(\d+)/.exec(output);
       if (m) {
+        started = true;
         clearTimeout(timer);
         resolve(Number(m[1]));
       }
