@@ -21,6 +21,7 @@ import { linkHandling } from "./links";
 import { hangingIndent } from "./hangingIndent";
 import { findMatchCount } from "./findCount";
 import { livePreview } from "./livePreview";
+import { markPairing } from "./pairing";
 import { revealFlash } from "./reveal";
 import { defaultNoteEditorSettings, type NoteEditorSettings } from "./settings";
 import { noteDialect } from "./syntax";
@@ -64,6 +65,7 @@ function settingsExtensions(s: NoteEditorSettings, compact: boolean): Extension[
       ]),
       closeBrackets(),
     );
+  if (s.autoPair.markdown) ext.push(markPairing());
   if (s.lineWrapping) ext.push(EditorView.lineWrapping);
   if (s.showLineNumbers) ext.push(lineNumbers());
   if (s.highlightActiveLine) ext.push(highlightActiveLine());

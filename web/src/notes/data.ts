@@ -105,6 +105,23 @@ export const noteById = query(async (noteId: string): Promise<Note | undefined> 
   return note.deletedAt ? undefined : note;
 }, keys.note);
 
+/**
+ * The newest copy of a note this client knows: a cached query answer may predate a save this
+ * client made since (a page left and reached again with Back), so the note as last saved or
+ * read wins when its version is higher.
+ */
+export function newestNote(note: Note): Note {
+  const known = caches.note(note.id);
+  return known && known.version > note.version && !known.deletedAt ? known : note;
+}
+
+/** Reads a note again for an open pane, leaving the cached queries alone. */
+export async function rereadNote(noteId: string): Promise<Note> {
+  const note = await notesApi.get({ path: { noteId } });
+  caches.remember(note);
+  return note;
+}
+
 export async function fetchLatestNote(noteId: string): Promise<Note> {
   const note = await notesApi.get({ path: { noteId } });
   caches.remember(note);

@@ -16,10 +16,12 @@ import { onTeardown } from "../../lib/core/auth/leavePage";
 import { settingAt, useSettings } from "../../lib/core/prefs/preferences";
 import {
   fetchLatestNote,
+  newestNote,
   noteBlocks,
   noteOutline,
   noteRegistry,
   noteTree,
+  rereadNote,
   resolver,
   unsavedStore,
 } from "../data";
@@ -49,13 +51,14 @@ onTeardown(() => {
 export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   const registry = noteRegistry();
   const noteId = props.note.id;
+  const first = newestNote(props.note);
   const handle = registry.acquire(noteId, {
-    note: props.note,
+    note: first,
     fetchLatest: () => fetchLatestNote(noteId),
   });
   const autosave = handle.autosave;
   const [snap, setSnap] = createSignal<AutosaveSnapshot>(autosave.snapshot());
-  const [shown, setShown] = createSignal<Note>(props.note);
+  const [shown, setShown] = createSignal<Note>(first);
   const [titleDraft, setTitleDraft] = createSignal<string | undefined>();
   const [titleError, setTitleError] = createSignal<string | undefined>();
   const [notice, setNotice] = createSignal<string | undefined>(
@@ -130,7 +133,15 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   };
 
   onCleanup(autosave.subscribe(setSnap));
-  onCleanup(handle.onSaved((n) => setShown(n)));
+  onCleanup(
+    handle.onSaved((n) => {
+      setShown(n);
+      // A title changed elsewhere (the explorer, another tab) replaces the typed one once saved.
+      const draft = titleDraft();
+      if (draft !== undefined && draft.trim() !== n.title && snap().unsaved.title === undefined)
+        setTitleDraft(undefined);
+    }),
+  );
   onCleanup(handle.onReload(() => setRevision((r) => r + 1)));
   onCleanup(
     handle.onTitleConflict((message) => {
@@ -144,7 +155,7 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   createEffect(
     on(
       () => props.note,
-      (n) => handle.receive(n),
+      (n) => handle.receive(newestNote(n)),
       { defer: true },
     ),
   );
@@ -169,8 +180,23 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
     autosave.flushOnHide();
     unsavedStore.flush();
   };
+  // A tab coming back reads the note again, so another tab's or device's save shows unasked.
+  let rereading = false;
+  const reread = () => {
+    if (rereading) return;
+    rereading = true;
+    rereadNote(noteId)
+      .then((n) => {
+        if (!n.deletedAt) handle.receive(n);
+      })
+      .catch(() => {})
+      .finally(() => {
+        rereading = false;
+      });
+  };
   const onVisibility = () => {
     if (document.visibilityState === "hidden") hide();
+    else reread();
   };
   const onBeforeUnload = (e: BeforeUnloadEvent) => {
     hide();
@@ -214,12 +240,13 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
         openFind: () => editorView && openSearchPanel(editorView),
         copyBlockLink: () => editorView && void copyBlockLink(editorView, noteId),
         toggleMode,
-        counts: () => countsText(countsBody()),
+        counts: () => countsText(countsBody(), undefined, titleMap()),
         status: () => ({ kind: snap().status, text: statusText(snap()) }),
       }),
     );
     window.addEventListener("pagehide", hide);
     document.addEventListener("visibilitychange", onVisibility);
+    window.addEventListener("focus", reread);
     window.addEventListener("beforeunload", onBeforeUnload);
     if (props.focusTitle) {
       titleInput?.focus();
@@ -230,6 +257,7 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   onCleanup(() => {
     window.removeEventListener("pagehide", hide);
     document.removeEventListener("visibilitychange", onVisibility);
+    window.removeEventListener("focus", reread);
     window.removeEventListener("beforeunload", onBeforeUnload);
     clearTimeout(countsTimer);
     detachEditor?.();
@@ -369,7 +397,7 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
             {storageText(health(), Object.keys(snap().unsaved).length > 0)}
           </span>
         </Show>
-        <span class="note-counts">{countsText(countsBody())}</span>
+        <span class="note-counts">{countsText(countsBody(), undefined, titleMap())}</span>
       </footer>
     </article>
   );
