@@ -10,6 +10,7 @@ import {
   statSync,
   existsSync,
 } from "node:fs";
+import { createRequire } from "node:module";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -195,4 +196,30 @@ export function pageApi(page, method, path, body) {
     },
     [method, path, body],
   );
+}
+
+/**
+ * Runs axe-core on the page (or the part under `selector`) and fails on serious or critical
+ * violations, naming each rule and the nodes it found.
+ */
+export async function checkAccessibility(page, selector) {
+  const source = readFileSync(
+    createRequire(import.meta.url).resolve("axe-core/axe.min.js"),
+    "utf8",
+  );
+  // Evaluated through the debugging protocol, so the page's content security policy allows it.
+  if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(source);
+  const result = await page.evaluate(
+    (sel) =>
+      window.axe.run(sel ? document.querySelector(sel) : document, { resultTypes: ["violations"] }),
+    selector,
+  );
+  const bad = result.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
+  if (bad.length > 0)
+    throw new Error(
+      "accessibility violations:\n" +
+        bad
+          .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)
+          .join("\n"),
+    );
 }

@@ -1,6 +1,13 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, newEmail, pageApi, signIn, startService } from "./harness.mjs";
+import {
+  checkAccessibility,
+  launchBrowser,
+  newEmail,
+  pageApi,
+  signIn,
+  startService,
+} from "./harness.mjs";
 
 // A new user's first steps in notes: what is shown and saved is always what was typed last.
 
@@ -157,6 +164,54 @@ describe("what a note shows", () => {
           );
         }
       }
+    },
+  );
+});
+
+describe("the switcher and the search", () => {
+  it(
+    "take typed text at once and open the highlighted match with Enter, in light and dark",
+    { timeout: 90000 },
+    async () => {
+      const wanted = await newNote(page, {
+        title: "Zebra crossing",
+        body: "Stripes where **people** cross, see zebra notes.\n",
+      });
+      const aardvark = await newNote(page, { title: "Aardvark", body: "first in the list\n" });
+      await page.goto(`${service.origin}/notes`);
+      await page.locator(".explorer-toolbar").getByRole("button", { name: "New note" }).waitFor();
+
+      await page.keyboard.press("Control+o");
+      await page.keyboard.type("zebra");
+      const switcher = page.getByRole("dialog", { name: "Quick switcher" });
+      assert.equal(await switcher.getByLabel("Quick switcher").inputValue(), "zebra");
+      await switcher.getByRole("option", { name: "Zebra crossing", selected: true }).waitFor();
+      for (const scheme of ["light", "dark"]) {
+        await page.emulateMedia({ colorScheme: scheme });
+        await checkAccessibility(page, ".notes-dialog");
+      }
+      await page.keyboard.press("Enter");
+      await page.waitForURL(`${service.origin}/notes/${wanted.id}`);
+
+      await page.keyboard.press("Control+Shift+f");
+      await page.keyboard.type("list");
+      await page.keyboard.press("Enter");
+      await page.waitForURL(`${service.origin}/notes/${aardvark.id}`);
+      await page.getByRole("dialog", { name: "Search notes" }).waitFor({ state: "detached" });
+
+      await page.keyboard.press("Control+Shift+f");
+      await page.keyboard.type("people");
+      const hit = page.getByRole("option", { selected: true });
+      await hit.waitFor();
+      const snippet = await hit.locator(".search-snippet").textContent();
+      assert.doesNotMatch(snippet, /\*\*/);
+      assert.equal(await hit.locator("mark").first().textContent(), "people");
+      for (const scheme of ["light", "dark"]) {
+        await page.emulateMedia({ colorScheme: scheme });
+        await checkAccessibility(page, ".notes-dialog");
+      }
+      await page.emulateMedia({ colorScheme: "light" });
+      await page.keyboard.press("Escape");
     },
   );
 });
