@@ -21,6 +21,7 @@ import { linkHandling } from "./links";
 import { hangingIndent } from "./hangingIndent";
 import { findMatchCount } from "./findCount";
 import { livePreview } from "./livePreview";
+import { codeBlocks, codeLanguages } from "./codeBlocks";
 import { markPairing } from "./pairing";
 import { revealFlash } from "./reveal";
 import { defaultNoteEditorSettings, type NoteEditorSettings } from "./settings";
@@ -114,7 +115,9 @@ export function noteEditorExtensions(options: NoteEditorOptions): Extension[] {
       extensions: noteDialect,
       addKeymap: false,
       pasteURLAsLink: false,
+      codeLanguages: [...codeLanguages],
     }),
+    codeBlocks(),
     settingsPart.of(settingsExtensions(settings, compact)),
     previewMode.of(live ? livePreview() : []),
     linkHandling(),

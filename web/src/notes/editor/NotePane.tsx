@@ -13,6 +13,7 @@ import {
 import { displayMessage } from "../../lib/core/api/errors";
 import { useCommandRegion } from "../../lib/core/commands/solid";
 import { onTeardown } from "../../lib/core/auth/leavePage";
+import { setPageTitle } from "../../lib/core/shell/pageTitle";
 import { settingAt, useSettings } from "../../lib/core/prefs/preferences";
 import {
   fetchLatestNote,
@@ -150,6 +151,9 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
     }),
   );
   onCleanup(unsavedStore.onHealth((id, h) => id === noteId && setHealth(h)));
+  // The document is named after the note; an empty title reads as "Untitled".
+  createEffect(() => setPageTitle(title().trim() === "" ? "Untitled" : title().trim()));
+  onCleanup(() => setPageTitle(undefined));
 
   // A refetched note (another tab's save, a rename) is merged into what is on screen.
   createEffect(
@@ -288,10 +292,14 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
         <div class="note-conflict" role="alert">
           <p>{CONFLICT_TEXT}</p>
           <div class="note-conflict-actions">
-            <button type="button" onClick={() => void loadLatest()}>
+            <button type="button" class="button" onClick={() => void loadLatest()}>
               Load latest (discard my changes)
             </button>
-            <button type="button" onClick={() => void autosave.overwrite()}>
+            <button
+              type="button"
+              class="button primary"
+              onClick={() => void autosave.overwrite()}
+            >
               Overwrite with mine
             </button>
           </div>
