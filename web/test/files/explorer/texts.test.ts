@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { stemEnd } from "../../../src/files/names";
 import { formatSize } from "../../../src/files/kinds";
 import {
   deleteFileForeverTexts,
@@ -9,6 +10,7 @@ import {
   restoredFileText,
   restoredFolderText,
   storageTexts,
+  trashSelectionQuestion,
   trashedFileSummary,
   trashedFolderSummary,
   trashedText,
@@ -157,5 +159,24 @@ describe("the trash page", () => {
       "Empty trash",
       "Keep them",
     ]);
+  });
+});
+
+describe("bulk trash and rename", () => {
+  it.each([
+    [["file", "file"], "Move 2 files to the trash?"],
+    [["file", "folder"], "Move 1 file and 1 folder to the trash?"],
+    [["folder", "folder", "file"], "Move 1 file and 2 folders to the trash?"],
+  ] as const)("%j asks %j", (kinds, title) => {
+    expect(trashSelectionQuestion(kinds.map((kind) => ({ kind }))).title).toBe(title);
+  });
+
+  it.each([
+    ["report.final.pdf", "file", "report.final".length],
+    ["notes", "file", 5],
+    [".env", "file", 4],
+    ["photos.2024", "folder", 11],
+  ] as const)("rename of %j (%s) selects %i characters", (name, kind, end) => {
+    expect(stemEnd(name, kind)).toBe(end);
   });
 });
