@@ -292,6 +292,43 @@ describe("the explorer", () => {
     },
   );
 
+  it(
+    "a row menu leaves the ticked rows alone, and a bulk trash takes exactly the ticked rows",
+    { timeout: 60000 },
+    async () => {
+      const kept = await folder("Kept folder");
+      await file("one.txt");
+      await file("two.txt");
+      await file("report.final.txt");
+      await openExplorer();
+      await row("Kept folder").getByRole("button", { name: "Options for Kept folder" }).click();
+      await page.getByRole("menu").waitFor();
+      await page.keyboard.press("Escape");
+      assert.equal(await row("Kept folder").getAttribute("aria-selected"), "false");
+      await row("report.final.txt")
+        .getByRole("button", { name: "Options for report.final.txt" })
+        .click();
+      await page.getByRole("menuitem", { name: "Rename" }).click();
+      const box = page.getByRole("textbox", { name: "File name" });
+      assert.deepEqual(await box.evaluate((el) => [el.selectionStart, el.selectionEnd]), [
+        0,
+        "report.final".length,
+      ]);
+      await box.press("Escape");
+      for (const name of ["one.txt", "two.txt"]) await row(name).getByRole("checkbox").check();
+      await page
+        .getByRole("toolbar", { name: "Selected files" })
+        .getByRole("button", { name: "Move to trash" })
+        .click();
+      const confirm = page.getByRole("alertdialog");
+      await confirm.getByText("Move 2 files to the trash?").waitFor();
+      await confirm.getByRole("button", { name: "Move to trash" }).click();
+      await undoRegion().getByText("Moved 2 items to the trash.").waitFor();
+      assert.deepEqual((await listed()).sort(), ["Kept folder", "report.final.txt"]);
+      assert.ok(kept.id);
+    },
+  );
+
   it("loads 100 rows at a time with More files", { timeout: 90000 }, async () => {
     await page.evaluate(async () => {
       for (let i = 1; i <= 105; i++) {

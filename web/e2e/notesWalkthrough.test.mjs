@@ -215,3 +215,38 @@ describe("the switcher and the search", () => {
     },
   );
 });
+
+describe("on a phone", () => {
+  it(
+    "keeps the note page within the width, with the explorer as a drawer",
+    { timeout: 60000 },
+    async () => {
+      const phone = await browser.newContext({ viewport: { width: 390, height: 844 } });
+      try {
+        const p = await phone.newPage();
+        await signIn(p, service, newEmail("phone"));
+        const note = await newNote(p, {
+          title: "A rather long title that has to wrap at word boundaries",
+          body: "Some text.\n\n```js\nconst x = 1;\n```\n",
+        });
+        await openNote(p, note.id);
+        const sizes = await p.evaluate(() => ({
+          scroll: document.documentElement.scrollWidth,
+          width: document.documentElement.clientWidth,
+          editor: document.querySelector(".note-pane .cm-editor").getBoundingClientRect().width,
+        }));
+        assert.ok(sizes.scroll <= sizes.width, `scrolls sideways: ${JSON.stringify(sizes)}`);
+        assert.ok(sizes.editor >= 300, `editor ${sizes.editor} px wide`);
+        assert.equal(await p.locator(".explorer-column").count(), 0);
+        await p.getByRole("button", { name: "Show explorer" }).click();
+        await p.getByRole("treeitem").filter({ hasText: "A rather long title" }).waitFor();
+        assert.equal(await p.title(), `${note.title} · Quorvantis`);
+        await checkAccessibility(p);
+        await p.keyboard.press("Escape");
+        await p.getByRole("button", { name: "Show explorer" }).waitFor();
+      } finally {
+        await phone.close();
+      }
+    },
+  );
+});

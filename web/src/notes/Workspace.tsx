@@ -59,6 +59,12 @@ export function Workspace(props: { children: JSX.Element }) {
     ),
   );
   const explorerShown = () => (narrow() ? drawerOpen() : !hidden());
+  // The open drawer closes with Escape wherever the focus is.
+  const onKey = (e: KeyboardEvent) => {
+    if (e.key === "Escape" && narrow() && drawerOpen() && !e.defaultPrevented) setDrawerOpen(false);
+  };
+  window.addEventListener("keydown", onKey);
+  onCleanup(() => window.removeEventListener("keydown", onKey));
   const setNotes = (key: string, value: unknown) =>
     void update((s) => {
       const notes = (s.notes && typeof s.notes === "object" ? s.notes : {}) as Record<
@@ -90,12 +96,7 @@ export function Workspace(props: { children: JSX.Element }) {
           </button>
         }
       >
-        <div
-          class="explorer-column"
-          onKeyDown={(e) => {
-            if (narrow() && e.key === "Escape") setDrawerOpen(false);
-          }}
-        >
+        <div class="explorer-column">
           <Explorer
             onHide={() => (narrow() ? setDrawerOpen(false) : setNotes("treeHidden", true))}
           />
