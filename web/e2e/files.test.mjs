@@ -239,8 +239,10 @@ describe("the explorer", () => {
 
       await row("Old").click();
       await row("y.txt").click({ modifiers: ["Shift"] });
-      await page.getByRole("button", { name: "Options for y.txt" }).click();
+      // A context menu on a ticked row acts on all the ticked rows.
+      await row("y.txt").click({ button: "right" });
       await page.getByRole("menuitem", { name: "Move 2 items to trash" }).click();
+      await page.getByRole("alertdialog").getByRole("button", { name: "Move to trash" }).click();
       await undoRegion().getByText("Moved 2 items to the trash.").waitFor();
       assert.equal(await undoRegion().getByText('Moved "x.txt" to the trash.').count(), 0);
       await undoRegion().getByRole("button", { name: "Undo" }).click();
