@@ -56,6 +56,16 @@ try {
       await page.locator(".note-pane .cm-content").waitFor();
       await page.waitForTimeout(500);
       await page.screenshot({ path: join(out, `notes-${size}-${scheme}.png`) });
+      await page.getByRole("button", { name: "Toggle side pane" }).click();
+      await page.locator(".side-pane").waitFor();
+      await page.screenshot({ path: join(out, `notes-pane-${size}-${scheme}.png`) });
+      await page.getByRole("button", { name: "Close side pane" }).click();
+      if (size === "phone") {
+        await page.getByRole("button", { name: "Show explorer" }).click();
+        await page.locator(".explorer-column").waitFor();
+        await page.screenshot({ path: join(out, `notes-drawer-${size}-${scheme}.png`) });
+        await page.keyboard.press("Escape");
+      }
       await page.keyboard.press("Control+o");
       await page.keyboard.type("eigen");
       await page.getByRole("option", { selected: true }).waitFor();

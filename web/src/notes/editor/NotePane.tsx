@@ -295,11 +295,7 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
             <button type="button" class="button" onClick={() => void loadLatest()}>
               Load latest (discard my changes)
             </button>
-            <button
-              type="button"
-              class="button primary"
-              onClick={() => void autosave.overwrite()}
-            >
+            <button type="button" class="button primary" onClick={() => void autosave.overwrite()}>
               Overwrite with mine
             </button>
           </div>
