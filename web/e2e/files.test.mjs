@@ -1,6 +1,13 @@
 import { after, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, newEmail, pageApi, signIn, startService } from "./harness.mjs";
+import {
+  accessibilityProblems,
+  launchBrowser,
+  newEmail,
+  pageApi,
+  signIn,
+  startService,
+} from "./harness.mjs";
 
 // The file explorer and the files trash against a real service. Files are made through the
 // API (upload address, PUT, complete) so these tests do not depend on the upload queue.
@@ -303,6 +310,14 @@ describe("the explorer", () => {
       await file("two.txt");
       await file("report.final.txt");
       await openExplorer();
+      for (const scheme of ["dark", "light"]) {
+        await page.emulateMedia({ colorScheme: scheme });
+        await page.waitForFunction(
+          (dark) => document.documentElement.classList.contains("dark") === dark,
+          scheme === "dark",
+        );
+        assert.deepEqual(await accessibilityProblems(page), [], scheme);
+      }
       await row("Kept folder").getByRole("button", { name: "Options for Kept folder" }).click();
       await page.getByRole("menu").waitFor();
       await page.keyboard.press("Escape");

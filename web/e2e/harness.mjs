@@ -10,7 +10,6 @@ import {
   statSync,
   existsSync,
 } from "node:fs";
-import { createRequire } from "node:module";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -198,28 +197,21 @@ export function pageApi(page, method, path, body) {
   );
 }
 
+const axeSource = readFileSync(join(webRoot, "node_modules", "axe-core", "axe.min.js"), "utf8");
+
 /**
- * Runs axe-core on the page (or the part under `selector`) and fails on serious or critical
- * violations, naming each rule and the nodes it found.
+ * Runs axe-core on the page as it is and returns its serious and critical violations, as
+ * "rule: target" lines (empty when there are none).
  */
-export async function checkAccessibility(page, selector) {
-  const source = readFileSync(
-    createRequire(import.meta.url).resolve("axe-core/axe.min.js"),
-    "utf8",
-  );
-  // Evaluated through the debugging protocol, so the page's content security policy allows it.
-  if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(source);
-  const result = await page.evaluate(
-    (sel) =>
-      window.axe.run(sel ? document.querySelector(sel) : document, { resultTypes: ["violations"] }),
-    selector,
-  );
-  const bad = result.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
-  if (bad.length > 0)
-    throw new Error(
-      "accessibility violations:\n" +
-        bad
-          .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`)
-          .join("\n"),
-    );
+export async function accessibilityProblems(page) {
+  // Evaluated rather than added as a script tag: the page's policy refuses inline scripts.
+  if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
+  const violations = await page.evaluate(async () => {
+    // eslint-disable-next-line no-undef
+    const result = await axe.run(document, { resultTypes: ["violations"] });
+    return result.violations
+      .filter((v) => v.impact === "serious" || v.impact === "critical")
+      .flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(" ")}`));
+  });
+  return violations;
 }

@@ -1,7 +1,7 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
-  checkAccessibility,
+  accessibilityProblems,
   launchBrowser,
   newEmail,
   pageApi,
@@ -85,6 +85,22 @@ describe("what a note shows", () => {
       await typeAtLineEnd(page, 1, " again");
       await waitForSaved(page);
       assert.equal(await page.locator(".note-conflict").count(), 0);
+      assert.equal(await page.title(), "Back source · Quorvantis");
+      for (const [path, scheme] of [
+        [`/notes/${a.id}`, "dark"],
+        [`/notes/${a.id}`, "light"],
+        ["/notes/trash", "dark"],
+        ["/notes/trash", "light"],
+      ]) {
+        await page.emulateMedia({ colorScheme: scheme });
+        if (!page.url().endsWith(path)) await page.goto(service.origin + path);
+        await page.waitForFunction(
+          (dark) => document.documentElement.classList.contains("dark") === dark,
+          scheme === "dark",
+        );
+        await page.locator(".note-pane, .trash-page").first().waitFor();
+        assert.deepEqual(await accessibilityProblems(page), [], `${path} ${scheme}`);
+      }
       assert.equal((await stored(page, a.id)).body, `alpha edited again\n\n@[${b.id}]\n`);
     },
   );
@@ -188,7 +204,11 @@ describe("the switcher and the search", () => {
       await switcher.getByRole("option", { name: "Zebra crossing", selected: true }).waitFor();
       for (const scheme of ["light", "dark"]) {
         await page.emulateMedia({ colorScheme: scheme });
-        await checkAccessibility(page, ".notes-dialog");
+        await page.waitForFunction(
+          (dark) => document.documentElement.classList.contains("dark") === dark,
+          scheme === "dark",
+        );
+        assert.deepEqual(await accessibilityProblems(page), [], scheme);
       }
       await page.keyboard.press("Enter");
       await page.waitForURL(`${service.origin}/notes/${wanted.id}`);
@@ -208,7 +228,11 @@ describe("the switcher and the search", () => {
       assert.equal(await hit.locator("mark").first().textContent(), "people");
       for (const scheme of ["light", "dark"]) {
         await page.emulateMedia({ colorScheme: scheme });
-        await checkAccessibility(page, ".notes-dialog");
+        await page.waitForFunction(
+          (dark) => document.documentElement.classList.contains("dark") === dark,
+          scheme === "dark",
+        );
+        assert.deepEqual(await accessibilityProblems(page), [], scheme);
       }
       await page.emulateMedia({ colorScheme: "light" });
       await page.keyboard.press("Escape");
@@ -241,7 +265,7 @@ describe("on a phone", () => {
         await p.getByRole("button", { name: "Show explorer" }).click();
         await p.getByRole("treeitem").filter({ hasText: "A rather long title" }).waitFor();
         assert.equal(await p.title(), `${note.title} · Quorvantis`);
-        await checkAccessibility(p);
+        assert.deepEqual(await accessibilityProblems(p), []);
         await p.keyboard.press("Escape");
         await p.getByRole("button", { name: "Show explorer" }).waitFor();
       } finally {
