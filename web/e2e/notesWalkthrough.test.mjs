@@ -274,3 +274,38 @@ describe("on a phone", () => {
     },
   );
 });
+
+describe("the shortcuts help", () => {
+  it(
+    "says single-key sequences are off, with the switch and the keys that work",
+    { timeout: 60000 },
+    async () => {
+      await page.goto(`${service.origin}/notes`);
+      await page.locator(".explorer-toolbar").waitFor();
+      await page.keyboard.press("Control+;");
+      await page.keyboard.press("/");
+      const help = page.locator("dialog.shortcuts-help");
+      await help.getByText(/Single-key shortcuts are off/).waitFor();
+      await help
+        .getByText("Ctrl+; then / opens this list from anywhere.", { exact: false })
+        .waitFor();
+      const goNotes = help.locator("li", { hasText: "Go to Notes" });
+      assert.match(await goNotes.textContent(), /G then N\s*off/);
+      for (const scheme of ["dark", "light"]) {
+        await page.emulateMedia({ colorScheme: scheme });
+        await page.waitForFunction(
+          (dark) => document.documentElement.classList.contains("dark") === dark,
+          scheme === "dark",
+        );
+        assert.deepEqual(await accessibilityProblems(page), [], scheme);
+      }
+      await help.getByRole("switch", { name: "Single-key shortcuts" }).click();
+      await help.getByText(/Single-key shortcuts are off/).waitFor({ state: "detached" });
+      assert.doesNotMatch(await goNotes.textContent(), /off/);
+      await page.keyboard.press("Escape");
+      await page.keyboard.press("g");
+      await page.keyboard.press("n");
+      await page.waitForURL(`${service.origin}/notes`);
+    },
+  );
+});

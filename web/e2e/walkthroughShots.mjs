@@ -71,6 +71,11 @@ try {
       await page.getByRole("option", { selected: true }).waitFor();
       await page.screenshot({ path: join(out, `switcher-${size}-${scheme}.png`) });
       await page.keyboard.press("Escape");
+      await page.keyboard.press("Control+;");
+      await page.keyboard.press("/");
+      await page.locator("dialog.shortcuts-help[open]").waitFor();
+      await page.screenshot({ path: join(out, `help-${size}-${scheme}.png`) });
+      await page.keyboard.press("Escape");
       await pageApi(page, "POST", "/api/files/folders", { name: "Lecture slides" });
       for (const name of ["syllabus.final.pdf", "problem-set-3.txt"]) {
         const made = (

@@ -4,7 +4,7 @@ import { commandKeys, platform, registry } from "../../lib/core/commands/keyboar
 import { writeSingleKey } from "../../lib/core/commands/keyboardSettings";
 import { useUpdateSettings } from "../../lib/core/prefs/preferences";
 import { ToggleSwitch } from "../Switch";
-import { needsSingleKeys } from "./singleKeys";
+import { ledByModifier } from "./singleKeys";
 
 /** A key string as the user reads it, strokes joined with "then". */
 export function strokesText(key: string): string {
@@ -14,10 +14,13 @@ export function strokesText(key: string): string {
     .join(" then ");
 }
 
-/** The help command's keys that work without single-key shortcuts ("Ctrl+; then /"). */
+/**
+ * The help command's keys that work everywhere ("Ctrl+; then /"): led by a modifier, so neither
+ * the switch nor a text field with the focus stops them.
+ */
 function helpKeysText(): string | undefined {
   const help = registry.command("app.help");
-  const keys = help ? commandKeys(help).filter((k) => !needsSingleKeys(k)) : [];
+  const keys = help ? commandKeys(help).filter((k) => ledByModifier(k)) : [];
   return keys.length > 0 ? keys.map(strokesText).join(" or ") : undefined;
 }
 

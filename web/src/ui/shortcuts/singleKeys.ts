@@ -23,3 +23,10 @@ export function keysByUse(
     off: keys.filter(needsSingleKeys),
   };
 }
+
+/** Whether a key string's first stroke carries a modifier other than Shift ("mod+; /"). */
+export function ledByModifier(key: string): boolean {
+  const k = parseKeyString(key);
+  const first = k && !k.long ? splitStroke(k.strokes[0]) : undefined;
+  return first !== undefined && !isPlainStroke(first);
+}
