@@ -66,6 +66,13 @@ try {
         await page.screenshot({ path: join(out, `notes-drawer-${size}-${scheme}.png`) });
         await page.keyboard.press("Escape");
       }
+      if (size === "desktop") {
+        await page.getByRole("button", { name: "Hide explorer" }).click();
+        await page.getByRole("button", { name: "Show explorer" }).waitFor();
+        await page.screenshot({ path: join(out, `notes-hidden-${size}-${scheme}.png`) });
+        await page.getByRole("button", { name: "Show explorer" }).click();
+        await page.locator(".explorer-column").waitFor();
+      }
       await page.keyboard.press("Control+o");
       await page.keyboard.type("eigen");
       await page.getByRole("option", { selected: true }).waitFor();

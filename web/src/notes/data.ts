@@ -97,10 +97,20 @@ export const childrenPage = query(
   keys.children,
 );
 
+/** When each note object was read from the service (query answers can be served much later). */
+const readAt = new WeakMap<Note, number>();
+
+/** How long ago a note object was read; Infinity for one this module did not read. */
+export function ageOf(note: Note): number {
+  const at = readAt.get(note);
+  return at === undefined ? Infinity : Date.now() - at;
+}
+
 /** A note, or undefined when it does not exist or is in the trash. */
 export const noteById = query(async (noteId: string): Promise<Note | undefined> => {
   const note = await orUndefinedIfNotFound(notesApi.get({ path: { noteId } }));
   if (!note) return undefined;
+  readAt.set(note, Date.now());
   caches.remember(note);
   return note.deletedAt ? undefined : note;
 }, keys.note);

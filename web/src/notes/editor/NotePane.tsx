@@ -16,6 +16,7 @@ import { onTeardown } from "../../lib/core/auth/leavePage";
 import { setPageTitle } from "../../lib/core/shell/pageTitle";
 import { settingAt, useSettings } from "../../lib/core/prefs/preferences";
 import {
+  ageOf,
   fetchLatestNote,
   newestNote,
   noteBlocks,
@@ -39,6 +40,9 @@ import { SourceEditor, editorTarget } from "./SourceEditor";
 import { CONFLICT_TEXT, RESTORED_TEXT, countsText, statusText, storageText } from "./status";
 import { createTitleMap } from "./titles";
 import "./notePane.css";
+
+/** A note read this recently is shown as it is; an older copy is read again on opening. */
+const FRESH_MS = 3000;
 
 let appLeaving = false;
 onTeardown(() => {
@@ -251,6 +255,8 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
     window.addEventListener("pagehide", hide);
     document.addEventListener("visibilitychange", onVisibility);
     window.addEventListener("focus", reread);
+    // A copy kept from an earlier visit (Back, Forward) may predate other tabs' saves.
+    if (ageOf(props.note) > FRESH_MS) reread();
     window.addEventListener("beforeunload", onBeforeUnload);
     if (props.focusTitle) {
       titleInput?.focus();
