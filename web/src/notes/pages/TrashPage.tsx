@@ -125,32 +125,34 @@ export function TrashPage() {
             Empty trash
           </button>
         </div>
-        <ul class="manage-list trash-list" aria-label="Trashed folders">
-          <For each={shownFolders()}>
-            {(f) => (
-              <li class="manage-row">
-                <div class="trash-info">
-                  <span class="trash-name">{f.name}</span>{" "}
-                  <span class="trash-meta muted">
-                    {deletedText(f.deletedAt)} · {contentsText(f.noteCount, f.folderCount)}
-                  </span>
-                </div>
-                <div class="row">
-                  <button type="button" class="button small" onClick={() => void restoreF(f)}>
-                    Restore
-                  </button>
-                  <button
-                    type="button"
-                    class="button small danger-text"
-                    onClick={() => void purgeF(f)}
-                  >
-                    Delete permanently
-                  </button>
-                </div>
-              </li>
-            )}
-          </For>
-        </ul>
+        <Show when={shownFolders().length > 0}>
+          <ul class="manage-list trash-list" aria-label="Trashed folders">
+            <For each={shownFolders()}>
+              {(f) => (
+                <li class="manage-row">
+                  <div class="trash-info">
+                    <span class="trash-name">{f.name}</span>{" "}
+                    <span class="trash-meta muted">
+                      {deletedText(f.deletedAt)} · {contentsText(f.noteCount, f.folderCount)}
+                    </span>
+                  </div>
+                  <div class="row">
+                    <button type="button" class="button small" onClick={() => void restoreF(f)}>
+                      Restore
+                    </button>
+                    <button
+                      type="button"
+                      class="button small danger-text"
+                      onClick={() => void purgeF(f)}
+                    >
+                      Delete permanently
+                    </button>
+                  </div>
+                </li>
+              )}
+            </For>
+          </ul>
+        </Show>
         <Show when={folders.hasMore()}>
           <button type="button" class="button" onClick={() => void folders.loadMore()}>
             More folders
