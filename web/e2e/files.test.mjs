@@ -109,7 +109,7 @@ describe("the explorer", () => {
     await openExplorer();
     await page.getByRole("button", { name: "Options for paper.txt" }).click();
     await page.getByRole("menuitem", { name: "Move to…" }).click();
-    const dialog = page.getByRole("dialog", { name: "Move 1 item" });
+    const dialog = page.getByRole("dialog", { name: "Move 1 file" });
     await dialog.getByRole("option", { name: "Readings" }).click();
     await dialog.getByRole("button", { name: "Move here" }).click();
     await dialog.waitFor({ state: "detached" });
@@ -131,7 +131,7 @@ describe("the explorer", () => {
         .getByRole("toolbar", { name: "Selected files" })
         .getByRole("button", { name: "Move", exact: true })
         .click();
-      const dialog = page.getByRole("dialog", { name: "Move 1 item" });
+      const dialog = page.getByRole("dialog", { name: "Move 1 folder" });
       const options = dialog.getByRole("option");
       assert.deepEqual(await options.allTextContents(), [
         "My files",

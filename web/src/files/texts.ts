@@ -57,7 +57,9 @@ export function trashSelectionQuestion(entries: readonly Pick<FileEntry, "kind">
 export const restoreFailedText = (message: string) => `Could not restore: ${message}`;
 
 /** The move dialog's title. */
-export const moveTitle = (n: number) => `Move ${counted(n, "item")}`;
+/** The move dialog's title, naming how many items of each kind move. */
+export const moveTitle = (entries: readonly Pick<FileEntry, "kind">[]) =>
+  entries.length === 0 ? "Move 0 items" : `Move ${itemsText(entries)}`;
 
 /** The storage line: "<used> used" and, when something is trashed, the trashed amount. */
 export function storageTexts(usedBytes: number, trashedBytes: number) {

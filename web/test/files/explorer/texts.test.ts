@@ -37,11 +37,12 @@ describe("moving to the trash", () => {
 describe("counts", () => {
   it.each([
     [0, "0 items", "Move 0 items"],
-    [1, "1 item", "Move 1 item"],
-    [3, "3 items", "Move 3 items"],
+    [1, "1 item", "Move 1 file"],
+    [3, "3 items", "Move 2 files and 1 folder"],
   ])("%i", (n, items, title) => {
+    const kinds = (["file", "file", "folder"] as const).slice(0, n).map((kind) => ({ kind }));
     expect(itemCountText(n)).toBe(items);
-    expect(moveTitle(n)).toBe(title);
+    expect(moveTitle(kinds)).toBe(title);
   });
 });
 
