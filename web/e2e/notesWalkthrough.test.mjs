@@ -264,10 +264,12 @@ describe("on a phone", () => {
         assert.equal(await p.locator(".explorer-column").count(), 0);
         await p.getByRole("button", { name: "Show explorer" }).click();
         await p.getByRole("treeitem").filter({ hasText: "A rather long title" }).waitFor();
+        await p.waitForFunction(() => document.activeElement?.closest(".explorer-column") !== null);
         assert.equal(await p.title(), `${note.title} · Quorvantis`);
         assert.deepEqual(await accessibilityProblems(p), []);
         await p.keyboard.press("Escape");
         await p.getByRole("button", { name: "Show explorer" }).waitFor();
+        await p.waitForFunction(() => document.activeElement?.classList.contains("explorer-show"));
       } finally {
         await phone.close();
       }

@@ -59,9 +59,20 @@ export function Workspace(props: { children: JSX.Element }) {
     ),
   );
   const explorerShown = () => (narrow() ? drawerOpen() : !hidden());
+  // The drawer takes the focus as it opens and gives it to its button as it closes.
+  let column: HTMLDivElement | undefined;
+  let showButton: HTMLButtonElement | undefined;
+  const openDrawer = () => {
+    setDrawerOpen(true);
+    requestAnimationFrame(() => column?.querySelector<HTMLElement>("button, a[href]")?.focus());
+  };
+  const closeDrawer = () => {
+    setDrawerOpen(false);
+    requestAnimationFrame(() => showButton?.focus());
+  };
   // The open drawer closes with Escape wherever the focus is.
   const onKey = (e: KeyboardEvent) => {
-    if (e.key === "Escape" && narrow() && drawerOpen() && !e.defaultPrevented) setDrawerOpen(false);
+    if (e.key === "Escape" && narrow() && drawerOpen() && !e.defaultPrevented) closeDrawer();
   };
   window.addEventListener("keydown", onKey);
   onCleanup(() => window.removeEventListener("keydown", onKey));
@@ -87,19 +98,18 @@ export function Workspace(props: { children: JSX.Element }) {
         when={explorerShown()}
         fallback={
           <button
+            ref={showButton}
             type="button"
             class="button small explorer-show"
-            onClick={() => (narrow() ? setDrawerOpen(true) : setNotes("treeHidden", false))}
+            onClick={() => (narrow() ? openDrawer() : setNotes("treeHidden", false))}
           >
             <PanelLeftOpen size={16} aria-hidden="true" />
             Show explorer
           </button>
         }
       >
-        <div class="explorer-column">
-          <Explorer
-            onHide={() => (narrow() ? setDrawerOpen(false) : setNotes("treeHidden", true))}
-          />
+        <div class="explorer-column" ref={column}>
+          <Explorer onHide={() => (narrow() ? closeDrawer() : setNotes("treeHidden", true))} />
           <Show when={!narrow()}>
             <ExplorerEdge
               width={width()}
@@ -109,7 +119,7 @@ export function Workspace(props: { children: JSX.Element }) {
           </Show>
         </div>
         <Show when={narrow()}>
-          <div class="explorer-backdrop" aria-hidden="true" onClick={() => setDrawerOpen(false)} />
+          <div class="explorer-backdrop" aria-hidden="true" onClick={closeDrawer} />
         </Show>
       </Show>
       <section class="notes-main">{props.children}</section>

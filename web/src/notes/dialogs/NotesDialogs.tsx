@@ -7,6 +7,7 @@ import {
   createEffect,
   createMemo,
   createSignal,
+  on,
   onCleanup,
   onMount,
 } from "solid-js";
@@ -328,6 +329,26 @@ export function NotesDialogs() {
   };
   onMount(() => window.addEventListener("keydown", onKey));
   onCleanup(() => window.removeEventListener("keydown", onKey));
+  // Closing gives the focus back to where it was, unless opening a note moved it on.
+  let before: HTMLElement | null = null;
+  createEffect(
+    on(
+      () => notesDialog() !== undefined,
+      (open) => {
+        if (open) {
+          before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+          return;
+        }
+        const back = before;
+        before = null;
+        requestAnimationFrame(() => {
+          const lost = document.activeElement === null || document.activeElement === document.body;
+          if (lost && back?.isConnected) back.focus();
+        });
+      },
+      { defer: true },
+    ),
+  );
   return (
     <Show when={notesDialog()}>
       <div
