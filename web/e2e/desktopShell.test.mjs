@@ -52,10 +52,10 @@ it(
     await page.waitForFunction(() => window.__bridgeCalls.includes("update_ready"));
     const notice = page.getByRole("region", { name: "App updates" });
     await notice.getByText("A new version is ready.").waitFor();
-    await notice.getByRole("button", { name: "Update" }).click();
-    await notice.getByText("The update could not be installed.").waitFor();
-    await notice.getByRole("button", { name: "Try again" }).waitFor();
-    assert.ok((await page.evaluate(() => window.__bridgeCalls)).includes("install_update"));
+  await notice.getByRole("button", { name: "Update" }).click();
+  await notice.getByText("The update could not be installed.").waitFor();
+  await notice.getByRole("button", { name: "Try again" }).waitFor();
+  assert.ok((await page.evaluate(() => window.__bridgeCalls)).includes("install_update"));
 
     await page.evaluate(() => window.__sendHostEvent("navigate", "/privacy?from=host#top"));
     await page.getByRole("heading", { name: "Privacy Policy" }).waitFor();
