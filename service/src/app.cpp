@@ -12,6 +12,7 @@
 #include "areas/beacon/routes.h"
 #include "areas/files/routes.h"
 #include "areas/notes/routes.h"
+#include "areas/schedules/routes.h"
 #include "auth/routes.h"
 #include "auth/sessions.h"
 #include "core/crypto.h"
@@ -50,6 +51,7 @@ App::App(Services& services)
   beacon::add_routes(api_, services_);
   notes::add_routes(api_, services_);
   files::add_routes(api_, services_);
+  schedules::add_routes(api_, services_);
 }
 
 namespace {
