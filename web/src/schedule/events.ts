@@ -57,7 +57,10 @@ export function wallClockInstant(day: string, time: string | null, zone: string)
 }
 
 export function dayOfMs(ms: number, zone: string): string {
-  return Temporal.Instant.fromEpochMilliseconds(ms).toZonedDateTimeISO(zone).toPlainDate().toString();
+  return Temporal.Instant.fromEpochMilliseconds(ms)
+    .toZonedDateTimeISO(zone)
+    .toPlainDate()
+    .toString();
 }
 
 const nextDay = (day: string) => Temporal.PlainDate.from(day).add({ days: 1 }).toString();
@@ -67,9 +70,13 @@ export function occurrenceEvent(o: Occurrence, zone: string, carriedTo?: string)
   const date = carried ? carriedTo : o.date;
   const timed = !carried && !!o.timeOfDay;
   const start = wallClockInstant(date, timed ? o.timeOfDay!.slice(0, 5) : null, zone);
-  const end = timed ? start + planMinutes(o.kind) * 60000 : wallClockInstant(nextDay(date), null, zone);
+  const end = timed
+    ? start + planMinutes(o.kind) * 60000
+    : wallClockInstant(nextDay(date), null, zone);
   return {
-    id: carried ? `plans:carried:${o.scheduleId}:${o.originalDate}` : `plans:${o.scheduleId}:${o.originalDate}`,
+    id: carried
+      ? `plans:carried:${o.scheduleId}:${o.originalDate}`
+      : `plans:${o.scheduleId}:${o.originalDate}`,
     sourceId: "plans",
     title: o.name,
     allDay: !timed,

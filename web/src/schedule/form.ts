@@ -19,10 +19,12 @@ export interface ScheduleFormValues extends Record<string, unknown> {
 
 export function newFormValues(today: string, prefill: Prefill = {}): ScheduleFormValues {
   const start = prefill.startsOn ?? today;
-  const kind = (prefill.kind && kindInfo(prefill.kind)?.built ? prefill.kind : builtKinds()[0].kind) as PlanKind;
-  const freq = (["once", "day", "week", "month"].includes(prefill.freq ?? "")
-    ? prefill.freq
-    : "week") as Freq;
+  const kind = (
+    prefill.kind && kindInfo(prefill.kind)?.built ? prefill.kind : builtKinds()[0].kind
+  ) as PlanKind;
+  const freq = (
+    ["once", "day", "week", "month"].includes(prefill.freq ?? "") ? prefill.freq : "week"
+  ) as Freq;
   return {
     name: "",
     kind,

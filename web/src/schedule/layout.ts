@@ -85,7 +85,8 @@ export interface Bar {
 export function allDayBars(days: string[], events: CalendarEvent[]): Bar[] {
   const first = days[0];
   const last = days[days.length - 1];
-  const index = (d: string) => Math.max(0, days.indexOf(d) === -1 ? (d < first ? 0 : days.length - 1) : days.indexOf(d));
+  const index = (d: string) =>
+    Math.max(0, days.indexOf(d) === -1 ? (d < first ? 0 : days.length - 1) : days.indexOf(d));
   const bars = events
     .filter((e) => !isTimed(e) && e.endDate >= first && e.startDate <= last)
     .map((e) => {
@@ -102,7 +103,9 @@ export function allDayBars(days: string[], events: CalendarEvent[]): Bar[] {
     );
   const rows: Bar[][] = [];
   for (const bar of bars) {
-    let r = rows.findIndex((row) => row.every((o) => o.column + o.span <= bar.column || bar.column + bar.span <= o.column));
+    let r = rows.findIndex((row) =>
+      row.every((o) => o.column + o.span <= bar.column || bar.column + bar.span <= o.column),
+    );
     if (r === -1) {
       r = rows.length;
       rows.push([]);

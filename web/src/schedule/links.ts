@@ -44,7 +44,9 @@ export function readPrefill(search: URLSearchParams): Prefill {
   return p;
 }
 
-export function moveLink(o: Pick<Occurrence, "scheduleId" | "originalDate" | "date" | "timeOfDay">) {
+export function moveLink(
+  o: Pick<Occurrence, "scheduleId" | "originalDate" | "date" | "timeOfDay">,
+) {
   let href = `/schedule/${o.scheduleId}/move?date=${o.originalDate}`;
   if (o.date !== o.originalDate) href += `&to=${o.date}`;
   if (o.timeOfDay) href += `&time=${o.timeOfDay.slice(0, 5)}`;

@@ -1,6 +1,7 @@
 /** The schedule records as the service sends them. */
 export type Freq = "once" | "day" | "week" | "month";
-export type PlanKind = "metric" | "project" | "workout" | "review" | "note" | "task" | "meal" | "cook";
+export type PlanKind =
+  "metric" | "project" | "workout" | "review" | "note" | "task" | "meal" | "cook";
 
 export interface SubjectIds {
   metricId: string | null;

@@ -38,7 +38,10 @@ export function viewRange(view: ViewId, anchor: D, weekStart: number): Range {
     case "month": {
       const first = anchor.with({ day: 1 });
       const last = first.add({ months: 1 }).subtract({ days: 1 });
-      return { from: weekStartOf(first, weekStart), to: weekStartOf(last, weekStart).add({ days: 6 }) };
+      return {
+        from: weekStartOf(first, weekStart),
+        to: weekStartOf(last, weekStart).add({ days: 6 }),
+      };
     }
     case "quarter": {
       const first = anchor.with({ month: Math.floor((anchor.month - 1) / 3) * 3 + 1, day: 1 });
@@ -101,7 +104,11 @@ export function viewTitle(view: ViewId, anchor: D, weekStart: number): string {
 /** Consecutive chunks of at most 92 days covering the range. */
 export function chunks(from: D, to: D, size = 92): Range[] {
   const out: Range[] = [];
-  for (let start = from; Temporal.PlainDate.compare(start, to) <= 0; start = start.add({ days: size })) {
+  for (
+    let start = from;
+    Temporal.PlainDate.compare(start, to) <= 0;
+    start = start.add({ days: size })
+  ) {
     const end = start.add({ days: size - 1 });
     out.push({ from: start, to: Temporal.PlainDate.compare(end, to) > 0 ? to : end });
   }
@@ -110,7 +117,8 @@ export function chunks(from: D, to: D, size = 92): Range[] {
 
 export function daysOf(r: Range): D[] {
   const out: D[] = [];
-  for (let d = r.from; Temporal.PlainDate.compare(d, r.to) <= 0; d = d.add({ days: 1 })) out.push(d);
+  for (let d = r.from; Temporal.PlainDate.compare(d, r.to) <= 0; d = d.add({ days: 1 }))
+    out.push(d);
   return out;
 }
 

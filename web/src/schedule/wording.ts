@@ -64,7 +64,11 @@ export function ruleWording(rule: RuleFields): string {
       const text = joinAnd(parts);
       const head = text.charAt(0).toUpperCase() + text.slice(1);
       const tail =
-        n === 1 ? " of the month" : n === 2 ? " of every other month" : ` of every ${ordinal(n)} month`;
+        n === 1
+          ? " of the month"
+          : n === 2
+            ? " of every other month"
+            : ` of every ${ordinal(n)} month`;
       return head + tail;
     }
   }

@@ -175,6 +175,27 @@ function TimeSection() {
   );
 }
 
+/** The schedule's default view: the day ("today") or the whole week. */
+function ScheduleSection() {
+  const settings = useSettings();
+  const update = useUpdateSettings();
+  const value = () =>
+    settingAt(settings(), "schedule.defaultView") === "today" ? "today" : "week";
+  return (
+    <TimeField
+      id="settings-schedule-view"
+      label="Default view"
+      description="Which calendar view the schedule opens on: the day, or the whole week."
+      value={value()}
+      options={[
+        { value: "today", label: "Day" },
+        { value: "week", label: "Week" },
+      ]}
+      save={(v) => update((s) => setSettingAt(s, "schedule.defaultView", v))}
+    />
+  );
+}
+
 function SettingSwitch(props: {
   id: string;
   label: string;
@@ -239,7 +260,7 @@ function NavigationSection() {
 
 export default function SettingsPage() {
   const [search, setSearch] = createSignal("");
-  const ids = ["theme", "time", "install", "links", "navigation", "dashboard"];
+  const ids = ["theme", "time", "install", "links", "navigation", "dashboard", "schedule"];
   const allCollapsed = () => ids.every((id) => collapsed().has(id));
   return (
     <div class="page narrow">
@@ -339,6 +360,14 @@ export default function SettingsPage() {
           description="Drag tiles to rearrange them while customizing the dashboard. Turn off to keep the order fixed; you can still add and remove tiles."
           path="dashboard.reorderable"
         />
+      </Section>
+      <Section
+        id="schedule"
+        title="Schedule"
+        texts="Default view Which calendar view the schedule opens on Day Week"
+        query={search()}
+      >
+        <ScheduleSection />
       </Section>
     </div>
   );

@@ -1,0 +1,616 @@
+import { A, createAsync, useNavigate, useSearchParams } from "@solidjs/router";
+import { For, Show, createEffect, createMemo, createSignal, onCleanup, onMount } from "solid-js";
+import { Temporal } from "temporal-polyfill";
+import { displayMessage, isQuiet } from "../../lib/core/api/errors";
+import { revalidate } from "../../lib/core/cache";
+import { useAccount, usePreferences, useSettings } from "../../lib/core/prefs/preferences";
+import { deviceTimeZone, today as todayIn } from "../../lib/core/records/dates";
+import {
+  markDone,
+  markSkipped,
+  moveBack,
+  occurrenceChunk,
+  scheduleKeys,
+  todayFeed,
+  useClientToday,
+  withPending,
+} from "../data";
+import { calendarEvents, eventsByDay, isTimed, type CalendarEvent } from "../events";
+import { allDayBars, dayPieces } from "../layout";
+import { editLink, moveLink, splitLink } from "../links";
+import { time12 } from "../wording";
+import {
+  chunks,
+  daysOf,
+  focusDay,
+  hourLabel,
+  isViewId,
+  step,
+  viewRange,
+  viewTitle,
+  type ViewId,
+} from "../views";
+import "../schedule.css";
+
+/** The views this page offers, in the switcher's order. */
+const shownViews: { id: ViewId; label: string; key: string }[] = [
+  { id: "day", label: "Day", key: "1" },
+  { id: "week", label: "Week", key: "2" },
+  { id: "month", label: "Month", key: "4" },
+  { id: "agenda", label: "Schedule", key: "7" },
+];
+const HOUR_PX = 48;
+const D = Temporal.PlainDate;
+
+/** /schedule: the calendar of everything planned, with a details panel. */
+export function CalendarPage() {
+  const prefs = usePreferences();
+  const account = useAccount();
+  const settings = useSettings();
+  const zone = () => prefs().timeZone;
+  const weekStart = () => prefs().weekStartDay;
+  useClientToday(() => (account()?.timezone ? undefined : todayIn(deviceTimeZone()).toString()));
+  const [clock, setClock] = createSignal(Date.now());
+  const timer = setInterval(() => setClock(Date.now()), 60000);
+  onCleanup(() => clearInterval(timer));
+  const today = createMemo(() => {
+    clock();
+    return todayIn(zone());
+  });
+
+  const [search, setSearch] = useSearchParams();
+  const navigate = useNavigate();
+  const defaultView = (): ViewId =>
+    (settings() as { schedule?: { defaultView?: string } }).schedule?.defaultView === "today"
+      ? "day"
+      : "week";
+  const view = (): ViewId => {
+    const v = search.view;
+    return isViewId(v) && shownViews.some((s) => s.id === v) ? v : defaultView();
+  };
+  const anchor = (): Temporal.PlainDate => {
+    const d = String(search.date ?? "");
+    if (/^\d{4}-\d{2}-\d{2}$/.test(d)) {
+      try {
+        return D.from(d, { overflow: "reject" });
+      } catch {
+        /* not a real day: today */
+      }
+    }
+    return today();
+  };
+  const go = (v: ViewId, d: Temporal.PlainDate) =>
+    setSearch({ view: v, date: D.compare(d, today()) === 0 ? undefined : d.toString() });
+
+  const range = () => viewRange(view(), anchor(), weekStart());
+  const [picked, setPicked] = createSignal<Temporal.PlainDate>();
+  const focus = () => focusDay(view(), anchor(), today(), weekStart(), picked());
+  const includesToday = () =>
+    D.compare(range().from, today()) <= 0 && D.compare(today(), range().to) <= 0;
+
+  // A failed chunk fails the page: a partial calendar would show false free time.
+  const loaded = createAsync(async () => {
+    try {
+      const parts = await Promise.all(
+        chunks(range().from, range().to).map((c) =>
+          occurrenceChunk(c.from.toString(), c.to.toString()),
+        ),
+      );
+      const feed = includesToday() ? await todayFeed() : undefined;
+      return { occurrences: parts.flat(), feed, error: undefined };
+    } catch (error) {
+      return { occurrences: [], feed: undefined, error };
+    }
+  });
+  const loadError = () => loaded()?.error;
+  const events = createMemo(() => {
+    const l = loaded();
+    if (!l) return [] as CalendarEvent[];
+    return calendarEvents(
+      l.occurrences.map(withPending),
+      zone(),
+      l.feed ? { ...l.feed, occurrences: l.feed.occurrences.map(withPending) } : undefined,
+    );
+  });
+  const byDay = createMemo(() => eventsByDay(events()));
+
+  const [selected, setSelected] = createSignal<string>();
+  const selectedEvent = () => events().find((e) => e.id === selected());
+
+  const title = () => viewTitle(view(), anchor(), weekStart());
+  const todayShown = () =>
+    view() === "month"
+      ? anchor().month === today().month && anchor().year === today().year
+      : includesToday();
+
+  // Keyboard: alt+arrows step, alt+t today, alt+1…7 views, alt+n adds a task.
+  const onKey = (e: KeyboardEvent) => {
+    if (!e.altKey || e.ctrlKey || e.metaKey) return;
+    const t = e.target as HTMLElement | null;
+    if (t && (t.tagName === "INPUT" || t.tagName === "TEXTAREA" || t.isContentEditable)) return;
+    if (e.key === "ArrowLeft") go(view(), step(view(), anchor(), -1));
+    else if (e.key === "ArrowRight") go(view(), step(view(), anchor(), 1));
+    else if (e.code === "KeyT") go(view(), today());
+    else if (e.code === "KeyN") navigate(addTaskHref());
+    else {
+      const v = shownViews.find((s) => e.code === `Digit${s.key}`);
+      if (!v) return;
+      switchView(v.id);
+    }
+    e.preventDefault();
+  };
+  onMount(() => window.addEventListener("keydown", onKey));
+  onCleanup(() => window.removeEventListener("keydown", onKey));
+
+  const switchView = (v: ViewId) => {
+    const keep = view() === "day" || view() === "week" || view() === "agenda";
+    go(v, keep ? anchor() : focus());
+  };
+
+  const addTaskHref = () => {
+    const day =
+      view() === "day"
+        ? anchor()
+        : view() === "month"
+          ? focus()
+          : includesToday()
+            ? today()
+            : range().from;
+    return D.compare(day, today()) > 0
+      ? `/schedule/create?kind=task&startsOn=${day}`
+      : "/schedule/create?kind=task";
+  };
+
+  return (
+    <div class="page schedule-page">
+      <div class="calendar-head">
+        <h1>
+          {title()}
+          <Show
+            when={
+              (view() === "day" || view() === "week" || view() === "agenda") &&
+              range().from.year === range().to.year
+            }
+          >
+            <span class="muted"> {range().from.year}</span>
+          </Show>
+        </h1>
+        <div class="schedule-toolbar" role="toolbar" aria-label="Calendar">
+          <button
+            type="button"
+            class="button"
+            aria-label="Previous"
+            onClick={() => go(view(), step(view(), anchor(), -1))}
+          >
+            ‹
+          </button>
+          <button
+            type="button"
+            class="button"
+            disabled={todayShown()}
+            onClick={() => go(view(), today())}
+          >
+            Today
+          </button>
+          <button
+            type="button"
+            class="button"
+            aria-label="Next"
+            onClick={() => go(view(), step(view(), anchor(), 1))}
+          >
+            ›
+          </button>
+          <For each={shownViews}>
+            {(v) => (
+              <button
+                type="button"
+                class="button"
+                aria-pressed={view() === v.id}
+                onClick={() => switchView(v.id)}
+              >
+                {v.label}
+              </button>
+            )}
+          </For>
+          <A class="button primary" href={addTaskHref()}>
+            Add task
+          </A>
+          <A class="button" href="/schedule/create">
+            New schedule
+          </A>
+          <A class="button" href="/schedule/all">
+            All schedules
+          </A>
+        </div>
+      </div>
+      <Show when={loadError()}>
+        {(e) => (
+          <div role="alert" class="page-failure">
+            <p>Could not load the schedule: {displayMessage(e())}</p>
+            <button
+              type="button"
+              class="button"
+              onClick={() => void revalidate([scheduleKeys.occurrences, scheduleKeys.today])}
+            >
+              Retry
+            </button>
+          </div>
+        )}
+      </Show>
+      <div class="calendar-body">
+        <div class="calendar-main">
+          <Show when={view() === "day" || view() === "week"}>
+            <TimeGrid
+              days={daysOf(range()).map(String)}
+              byDay={byDay()}
+              events={events()}
+              zone={zone()}
+              today={today().toString()}
+              now={clock()}
+              onSelect={setSelected}
+            />
+          </Show>
+          <Show when={view() === "month"}>
+            <MonthGrid
+              days={daysOf(range())}
+              anchor={anchor()}
+              focus={focus()}
+              byDay={byDay()}
+              onPick={(d) => setPicked(d)}
+              onOpen={(d) => go("day", d)}
+              onSelect={setSelected}
+            />
+          </Show>
+          <Show when={view() === "agenda"}>
+            <Agenda days={daysOf(range()).map(String)} byDay={byDay()} onSelect={setSelected} />
+          </Show>
+        </div>
+        <Show when={selectedEvent()} keyed>
+          {(e) => <Details event={e} onClose={() => setSelected(undefined)} />}
+        </Show>
+      </div>
+    </div>
+  );
+}
+
+const timeText = (e: CalendarEvent) =>
+  e.plan?.timeOfDay && isTimed(e) ? time12(e.plan.timeOfDay) : "Any time";
+
+function TimeGrid(props: {
+  days: string[];
+  byDay: Map<string, CalendarEvent[]>;
+  events: CalendarEvent[];
+  zone: string;
+  today: string;
+  now: number;
+  onSelect: (id: string) => void;
+}) {
+  let scroller: HTMLDivElement | undefined;
+  const bars = () => allDayBars(props.days, props.events);
+  const columns = () => `4rem repeat(${props.days.length}, minmax(7rem, 1fr))`;
+  const pieces = (day: string) => dayPieces(day, props.byDay.get(day) ?? [], props.zone);
+  const nowMinutes = () => {
+    const z = Temporal.Instant.fromEpochMilliseconds(props.now).toZonedDateTimeISO(props.zone);
+    return z.hour * 60 + z.minute;
+  };
+  createEffect(() => {
+    const tops = props.days.flatMap((d) => pieces(d).map((p) => p.top));
+    let target = tops.length ? Math.min(...tops) - 30 : 420;
+    if (props.days.includes(props.today) && scroller) {
+      const visible = scroller.clientHeight / (HOUR_PX / 60);
+      target = Math.max(target, nowMinutes() + 120 - visible);
+      target = Math.min(target, nowMinutes() - 60);
+    }
+    target = Math.max(0, Math.min(1020, target));
+    queueMicrotask(() => scroller?.scrollTo({ top: (target / 60) * HOUR_PX }));
+  });
+  const dayHead = (d: string) =>
+    D.from(d).toLocaleString("en-US", { weekday: "short", month: "short", day: "numeric" });
+  return (
+    <div class="grid-wrap" ref={scroller}>
+      <div class="grid" style={{ "grid-template-columns": columns() }}>
+        <div class="grid-day-head" />
+        <For each={props.days}>
+          {(d) => (
+            <div class="grid-day-head" classList={{ today: d === props.today }}>
+              {dayHead(d)}
+            </div>
+          )}
+        </For>
+        <div />
+        <div
+          class="bars"
+          style={{
+            "grid-column": `2 / span ${props.days.length}`,
+            "grid-template-columns": `repeat(${props.days.length}, minmax(0, 1fr))`,
+          }}
+        >
+          <For each={bars()}>
+            {(b) => (
+              <button
+                type="button"
+                class="bar"
+                classList={{ done: !!b.event.plan?.done, struck: !!b.event.plan?.skipped }}
+                style={{
+                  "grid-column": `${b.column + 1} / span ${b.span}`,
+                  "grid-row": String(b.row + 1),
+                }}
+                onClick={() => props.onSelect(b.event.id)}
+              >
+                {b.event.title}
+              </button>
+            )}
+          </For>
+        </div>
+        <div class="grid-hours" style={{ height: `${24 * HOUR_PX}px` }}>
+          <For each={Array.from({ length: 24 }, (_, h) => h)}>
+            {(h) => (
+              <span class="grid-hour" style={{ top: `${h * HOUR_PX}px` }}>
+                {hourLabel(h)}
+              </span>
+            )}
+          </For>
+        </div>
+        <For each={props.days}>
+          {(d) => (
+            <div
+              class="grid-col"
+              style={{ height: `${24 * HOUR_PX}px`, "--hour": `${HOUR_PX}px` }}
+              data-day={d}
+            >
+              <Show when={d === props.today}>
+                <div
+                  class="now-line"
+                  style={{ top: `${(nowMinutes() / 60) * HOUR_PX}px` }}
+                  aria-hidden="true"
+                />
+              </Show>
+              <For each={pieces(d)}>
+                {(p) => (
+                  <button
+                    type="button"
+                    class="grid-piece"
+                    classList={{ done: !!p.event.plan?.done, struck: !!p.event.plan?.skipped }}
+                    data-top={p.top}
+                    style={{
+                      top: `${(p.top / 60) * HOUR_PX}px`,
+                      height: `${((p.bottom - p.top) / 60) * HOUR_PX}px`,
+                      left: `${p.left * 100}%`,
+                      width: `${p.width * 100}%`,
+                    }}
+                    onClick={() => props.onSelect(p.event.id)}
+                  >
+                    <strong>{p.event.title}</strong>{" "}
+                    {p.bottom - p.top >= 40 ? timeText(p.event) : ""}
+                  </button>
+                )}
+              </For>
+            </div>
+          )}
+        </For>
+      </div>
+    </div>
+  );
+}
+
+function MonthGrid(props: {
+  days: Temporal.PlainDate[];
+  anchor: Temporal.PlainDate;
+  focus: Temporal.PlainDate;
+  byDay: Map<string, CalendarEvent[]>;
+  onPick: (d: Temporal.PlainDate) => void;
+  onOpen: (d: Temporal.PlainDate) => void;
+  onSelect: (id: string) => void;
+}) {
+  const focusEvents = () => props.byDay.get(props.focus.toString()) ?? [];
+  return (
+    <div>
+      <div class="month-grid" role="grid" aria-label="Month">
+        <For each={props.days}>
+          {(d) => {
+            const list = () => props.byDay.get(d.toString()) ?? [];
+            return (
+              <button
+                type="button"
+                class="month-cell"
+                classList={{
+                  outside: d.month !== props.anchor.month,
+                  focus: D.compare(d, props.focus) === 0,
+                }}
+                aria-label={`${d.toLocaleString("en-US", { weekday: "long", month: "long", day: "numeric" })}, ${list().length} planned`}
+                onClick={() => props.onPick(d)}
+                onDblClick={() => props.onOpen(d)}
+              >
+                <span class="day-number">{d.day}</span>
+                <For each={list().slice(0, 3)}>{(e) => <span class="chip">{e.title}</span>}</For>
+                <Show when={list().length > 3}>
+                  <span class="chip">+{list().length - 3}</span>
+                </Show>
+              </button>
+            );
+          }}
+        </For>
+      </div>
+      <section class="agenda-day" aria-label="Focus day">
+        <h2>
+          {props.focus.toLocaleString("en-US", { weekday: "long", month: "long", day: "numeric" })}
+        </h2>
+        <EventList events={focusEvents()} onSelect={props.onSelect} />
+      </section>
+    </div>
+  );
+}
+
+function EventList(props: { events: CalendarEvent[]; onSelect: (id: string) => void }) {
+  return (
+    <Show when={props.events.length} fallback={<p class="muted">Nothing planned.</p>}>
+      <ul class="agenda-list">
+        <For each={props.events}>
+          {(e) => (
+            <li>
+              <button
+                type="button"
+                class="agenda-item"
+                classList={{ done: !!e.plan?.done, struck: !!e.plan?.skipped }}
+                onClick={() => props.onSelect(e.id)}
+              >
+                <span class="when">{timeText(e)}</span>
+                <span class="what">{e.title}</span>
+                <Show when={e.plan?.done}>
+                  <span class="badge">Done</span>
+                </Show>
+                <Show when={e.plan?.skipped}>
+                  <span class="badge">Skipped</span>
+                </Show>
+              </button>
+            </li>
+          )}
+        </For>
+      </ul>
+    </Show>
+  );
+}
+
+function Agenda(props: {
+  days: string[];
+  byDay: Map<string, CalendarEvent[]>;
+  onSelect: (id: string) => void;
+}) {
+  const withEvents = () => props.days.filter((d) => (props.byDay.get(d) ?? []).length > 0);
+  return (
+    <Show
+      when={withEvents().length}
+      fallback={<p class="muted">Nothing planned in these 30 days.</p>}
+    >
+      <For each={withEvents()}>
+        {(d) => (
+          <section class="agenda-day">
+            <h2>
+              {D.from(d).toLocaleString("en-US", {
+                weekday: "long",
+                month: "long",
+                day: "numeric",
+              })}
+            </h2>
+            <EventList events={props.byDay.get(d) ?? []} onSelect={props.onSelect} />
+          </section>
+        )}
+      </For>
+    </Show>
+  );
+}
+
+function Details(props: { event: CalendarEvent; onClose: () => void }) {
+  const p = () => props.event.plan!;
+  const [error, setError] = createSignal<string>();
+  let heading: HTMLHeadingElement | undefined;
+  onMount(() => heading?.focus());
+  const run = async (verb: string, action: () => Promise<unknown>) => {
+    setError(undefined);
+    try {
+      await action();
+    } catch (e) {
+      if (!isQuiet(e)) setError(`Could not ${verb}: ${displayMessage(e)}`);
+    }
+  };
+  const movedText = () => {
+    if (!p().moved) return undefined;
+    if (p().date === p().originalDate) return "Moved from its usual time.";
+    return `Moved from ${D.from(p().originalDate).toLocaleString("en-US", { weekday: "long", month: "short", day: "numeric" })}.`;
+  };
+  const when = () =>
+    `${D.from(props.event.startDate).toLocaleString("en-US", { weekday: "long", month: "long", day: "numeric" })} · ${timeText(props.event)}`;
+  return (
+    <aside class="calendar-panel" aria-labelledby="schedule-details-title">
+      <h2 id="schedule-details-title" tabindex="-1" ref={heading}>
+        {props.event.title}
+      </h2>
+      <p>{when()}</p>
+      <Show when={p().carriedFrom}>
+        <p>
+          From{" "}
+          {D.from(p().carriedFrom!).toLocaleString("en-US", { month: "short", day: "numeric" })}
+        </p>
+      </Show>
+      <p>
+        <Show when={p().done}>
+          <span class="badge">Done</span>{" "}
+        </Show>
+        <Show when={p().skipped}>
+          <span class="badge">Skipped</span>
+        </Show>
+      </p>
+      <p>
+        <A href={p().href}>{p().kindLabel}</A>
+        {p().subject ? ` · ${p().subject}` : ""}
+      </p>
+      <Show when={movedText()}>
+        <p>
+          {movedText()}{" "}
+          <button
+            type="button"
+            class="button small"
+            onClick={() => void run("move back", () => moveBack(p().scheduleId, p().originalDate))}
+          >
+            Move back
+          </button>
+        </p>
+      </Show>
+      <div class="panel-actions">
+        <button
+          type="button"
+          class="button primary"
+          onClick={() =>
+            void run(p().done ? "mark not done" : "mark done", () =>
+              markDone(p().scheduleId, p().originalDate, !p().done),
+            )
+          }
+        >
+          {p().done ? "Mark not done" : "Mark done"}
+        </button>
+        <Show when={!p().done}>
+          <button
+            type="button"
+            class="button"
+            onClick={() =>
+              void run(p().skipped ? "unskip" : "skip", () =>
+                markSkipped(p().scheduleId, p().originalDate, !p().skipped),
+              )
+            }
+          >
+            {p().skipped ? "Unskip" : "Skip"}
+          </button>
+        </Show>
+      </div>
+      <div class="panel-actions">
+        <A
+          class="button small"
+          href={moveLink({
+            scheduleId: p().scheduleId,
+            originalDate: p().originalDate,
+            date: p().date,
+            timeOfDay: p().timeOfDay,
+          })}
+        >
+          {props.event.recurring && p().kind !== "task" ? "Only this one" : "Move"}
+        </A>
+        <Show when={props.event.recurring}>
+          <A class="button small" href={splitLink(p().scheduleId, p().originalDate)}>
+            This and following
+          </A>
+        </Show>
+        <A class="button small" href={editLink(p().scheduleId)}>
+          {props.event.recurring ? "All of them" : "Edit"}
+        </A>
+      </div>
+      <Show when={error()}>
+        <p role="alert" class="field-error">
+          {error()}
+        </p>
+      </Show>
+      <button type="button" class="button small" onClick={props.onClose}>
+        Close
+      </button>
+    </aside>
+  );
+}
