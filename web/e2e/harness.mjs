@@ -196,3 +196,33 @@ export function pageApi(page, method, path, body) {
     [method, path, body],
   );
 }
+
+const axeSource = readFileSync(
+  new URL("../node_modules/axe-core/axe.min.js", import.meta.url),
+  "utf8",
+);
+
+/**
+ * The serious and critical axe-core violations on the page as it stands, as readable lines
+ * (rule, impact and the first offending elements); empty when there are none. `within` narrows
+ * the check to one element (a CSS selector), such as an area's page inside the shell.
+ */
+export async function axeViolations(page, within = undefined) {
+  await page.evaluate(axeSource);
+  const result = await page.evaluate(
+    (selector) =>
+      window.axe.run(selector ? document.querySelector(selector) : document, {
+        resultTypes: ["violations"],
+      }),
+    within,
+  );
+  return result.violations
+    .filter((v) => v.impact === "serious" || v.impact === "critical")
+    .map(
+      (v) =>
+        `${v.id} (${v.impact}): ${v.nodes
+          .slice(0, 3)
+          .map((n) => n.target.join(" "))
+          .join(", ")}`,
+    );
+}
