@@ -1,5 +1,7 @@
 import { A, createAsync, useNavigate, useSearchParams } from "@solidjs/router";
 import { For, Show, createEffect, createMemo, createSignal, onCleanup, onMount } from "solid-js";
+import { useCommandModule } from "../../lib/core/commands/solid";
+import { registerScheduleCommands, type ScheduleCommandContext } from "../commands";
 import { Temporal } from "temporal-polyfill";
 import { displayMessage, isQuiet } from "../../lib/core/api/errors";
 import { revalidate } from "../../lib/core/cache";
@@ -9,6 +11,7 @@ import {
   markDone,
   markSkipped,
   moveBack,
+  moveOccurrence,
   occurrenceChunk,
   scheduleKeys,
   todayFeed,
@@ -16,6 +19,15 @@ import {
   withPending,
 } from "../data";
 import { calendarEvents, eventsByDay, isTimed, type CalendarEvent } from "../events";
+import {
+  findConflicts,
+  freeGaps,
+  guidanceLabel,
+  lengthText,
+  rangeOf,
+  type Conflict,
+  type Suggestion,
+} from "../guidance";
 import { allDayBars, dayPieces } from "../layout";
 import { editLink, moveLink, splitLink } from "../links";
 import { time12 } from "../wording";
@@ -116,6 +128,33 @@ export function CalendarPage() {
 
   const [selected, setSelected] = createSignal<string>();
   const selectedEvent = () => events().find((e) => e.id === selected());
+  const [guidanceOpen, setGuidanceOpen] = createSignal(false);
+  const [ghost, setGhost] = createSignal<{
+    day: string;
+    start: number;
+    end: number;
+    title: string;
+  }>();
+  const shownDays = () => daysOf(range()).map(String);
+  const conflicts = createMemo(() =>
+    findConflicts(shownDays(), byDay(), zone(), clock(), today().toString()),
+  );
+  const select = (id: string | undefined) => {
+    setGuidanceOpen(false);
+    setSelected(id);
+  };
+  const showSuggestion = (c: Conflict, sg: Suggestion) => {
+    if (sg.start === undefined || sg.end === undefined) return;
+    const day = Temporal.Instant.fromEpochMilliseconds(sg.start)
+      .toZonedDateTimeISO(zone())
+      .toPlainDate();
+    const title = events().find((e) => e.id === sg.eventId)?.title ?? "Keep free";
+    setGhost({ day: day.toString(), start: sg.start, end: sg.end, title });
+    const shown = (view() === "day" || view() === "week") && shownDays().includes(day.toString());
+    if (!shown) go(view() === "week" ? "week" : "day", day);
+    if (window.innerWidth < 768) setGuidanceOpen(false);
+    void c;
+  };
 
   const title = () => viewTitle(view(), anchor(), weekStart());
   const todayShown = () =>
@@ -123,24 +162,13 @@ export function CalendarPage() {
       ? anchor().month === today().month && anchor().year === today().year
       : includesToday();
 
-  // Keyboard: alt+arrows step, alt+t today, alt+1…7 views, alt+n adds a task.
-  const onKey = (e: KeyboardEvent) => {
-    if (!e.altKey || e.ctrlKey || e.metaKey) return;
-    const t = e.target as HTMLElement | null;
-    if (t && (t.tagName === "INPUT" || t.tagName === "TEXTAREA" || t.isContentEditable)) return;
-    if (e.key === "ArrowLeft") go(view(), step(view(), anchor(), -1));
-    else if (e.key === "ArrowRight") go(view(), step(view(), anchor(), 1));
-    else if (e.code === "KeyT") go(view(), today());
-    else if (e.code === "KeyN") navigate(addTaskHref());
-    else {
-      const v = shownViews.find((s) => e.code === `Digit${s.key}`);
-      if (!v) return;
-      switchView(v.id);
-    }
-    e.preventDefault();
-  };
-  onMount(() => window.addEventListener("keydown", onKey));
-  onCleanup(() => window.removeEventListener("keydown", onKey));
+  registerScheduleCommands();
+  useCommandModule("schedule", (): ScheduleCommandContext => ({
+    step: (direction) => go(view(), step(view(), anchor(), direction)),
+    goToday: () => go(view(), today()),
+    switchView: (v) => switchView(v),
+    addTask: () => navigate(addTaskHref()),
+  }));
 
   const switchView = (v: ViewId) => {
     const keep = view() === "day" || view() === "week" || view() === "agenda";
@@ -212,6 +240,17 @@ export function CalendarPage() {
               </button>
             )}
           </For>
+          <button
+            type="button"
+            class="button"
+            aria-pressed={guidanceOpen()}
+            onClick={() => {
+              setSelected(undefined);
+              setGuidanceOpen((o) => !o);
+            }}
+          >
+            {guidanceLabel(conflicts())}
+          </button>
           <A class="button primary" href={addTaskHref()}>
             Add task
           </A>
@@ -247,7 +286,8 @@ export function CalendarPage() {
               zone={zone()}
               today={today().toString()}
               now={clock()}
-              onSelect={setSelected}
+              ghost={ghost()}
+              onSelect={select}
             />
           </Show>
           <Show when={view() === "month"}>
@@ -258,15 +298,32 @@ export function CalendarPage() {
               byDay={byDay()}
               onPick={(d) => setPicked(d)}
               onOpen={(d) => go("day", d)}
-              onSelect={setSelected}
+              onSelect={select}
             />
           </Show>
           <Show when={view() === "agenda"}>
-            <Agenda days={daysOf(range()).map(String)} byDay={byDay()} onSelect={setSelected} />
+            <Agenda
+              days={shownDays()}
+              byDay={byDay()}
+              zone={zone()}
+              today={today().toString()}
+              now={clock()}
+              onSelect={select}
+            />
           </Show>
         </div>
         <Show when={selectedEvent()} keyed>
           {(e) => <Details event={e} onClose={() => setSelected(undefined)} />}
+        </Show>
+        <Show when={guidanceOpen()}>
+          <Guidance
+            conflicts={conflicts()}
+            events={events()}
+            zone={zone()}
+            onShow={showSuggestion}
+            onMoved={() => setGhost(undefined)}
+            onClose={() => setGuidanceOpen(false)}
+          />
         </Show>
       </div>
     </div>
@@ -283,6 +340,7 @@ function TimeGrid(props: {
   zone: string;
   today: string;
   now: number;
+  ghost?: { day: string; start: number; end: number; title: string };
   onSelect: (id: string) => void;
 }) {
   let scroller: HTMLDivElement | undefined;
@@ -364,6 +422,29 @@ function TimeGrid(props: {
                   style={{ top: `${(nowMinutes() / 60) * HOUR_PX}px` }}
                   aria-hidden="true"
                 />
+              </Show>
+              <Show when={props.ghost?.day === d && props.ghost} keyed>
+                {(g) => {
+                  const minutes = (ms: number) => {
+                    const z = Temporal.Instant.fromEpochMilliseconds(ms).toZonedDateTimeISO(
+                      props.zone,
+                    );
+                    return z.hour * 60 + z.minute;
+                  };
+                  return (
+                    <div
+                      class="grid-piece ghost"
+                      style={{
+                        top: `${(minutes(g.start) / 60) * HOUR_PX}px`,
+                        height: `${(Math.max(25, minutes(g.end) - minutes(g.start)) / 60) * HOUR_PX}px`,
+                        left: "0",
+                        width: "100%",
+                      }}
+                    >
+                      {g.title}
+                    </div>
+                  );
+                }}
               </Show>
               <For each={pieces(d)}>
                 {(p) => (
@@ -474,9 +555,19 @@ function EventList(props: { events: CalendarEvent[]; onSelect: (id: string) => v
 function Agenda(props: {
   days: string[];
   byDay: Map<string, CalendarEvent[]>;
+  zone: string;
+  today: string;
+  now: number;
   onSelect: (id: string) => void;
 }) {
   const withEvents = () => props.days.filter((d) => (props.byDay.get(d) ?? []).length > 0);
+  /** Free gaps of an hour or more, from today on, each before the first plan after it. */
+  const free = (d: string) =>
+    d < props.today
+      ? []
+      : freeGaps(d, props.byDay.get(d) ?? [], props.zone, props.now).filter(
+          (g) => g.end - g.start >= 3600000,
+        );
   return (
     <Show
       when={withEvents().length}
@@ -493,10 +584,116 @@ function Agenda(props: {
               })}
             </h2>
             <EventList events={props.byDay.get(d) ?? []} onSelect={props.onSelect} />
+            <For each={free(d)}>
+              {(g) => (
+                <p class="free-gap">
+                  Free {rangeOf(g, props.zone)}, {lengthText(Math.round((g.end - g.start) / 60000))}
+                </p>
+              )}
+            </For>
           </section>
         )}
       </For>
     </Show>
+  );
+}
+
+function Guidance(props: {
+  conflicts: Conflict[];
+  events: CalendarEvent[];
+  zone: string;
+  onShow: (c: Conflict, s: Suggestion) => void;
+  onMoved: () => void;
+  onClose: () => void;
+}) {
+  const [busy, setBusy] = createSignal<string>();
+  const [errors, setErrors] = createSignal<ReadonlyMap<string, string>>(new Map());
+  const apply = async (c: Conflict, sg: Suggestion, key: string) => {
+    const e = props.events.find((x) => x.id === sg.eventId);
+    if (!e?.plan || sg.start === undefined) return;
+    const z = Temporal.Instant.fromEpochMilliseconds(sg.start).toZonedDateTimeISO(props.zone);
+    const time = `${String(z.hour).padStart(2, "0")}:${String(z.minute).padStart(2, "0")}`;
+    setBusy(key);
+    setErrors((m) => {
+      const n = new Map(m);
+      n.delete(key);
+      return n;
+    });
+    try {
+      await moveOccurrence(
+        e.plan.scheduleId,
+        e.plan.originalDate,
+        z.toPlainDate().toString(),
+        time,
+      );
+      props.onMoved();
+    } catch (error) {
+      if (!isQuiet(error)) setErrors((m) => new Map(m).set(key, displayMessage(error)));
+    } finally {
+      setBusy(undefined);
+    }
+    void c;
+  };
+  return (
+    <aside class="calendar-panel" aria-labelledby="schedule-guidance-title">
+      <h2 id="schedule-guidance-title">Guidance</h2>
+      <Show when={props.conflicts.length} fallback={<p>No conflicts in these days.</p>}>
+        <ul class="agenda-list">
+          <For each={props.conflicts}>
+            {(c) => (
+              <li class="guidance-item">
+                <h3>{c.title}</h3>
+                <p>{c.detail}</p>
+                <For each={c.suggestions}>
+                  {(sg, i) => {
+                    const key = `${c.id}:${i()}`;
+                    const e = () => props.events.find((x) => x.id === sg.eventId);
+                    return (
+                      <div class="guidance-suggestion">
+                        <p>{sg.label}</p>
+                        <Show when={sg.kind !== "respond"}>
+                          <div class="panel-actions">
+                            <button
+                              type="button"
+                              class="button small"
+                              onClick={() => props.onShow(c, sg)}
+                            >
+                              Show
+                            </button>
+                            <Show when={sg.kind === "move" && e()?.plan}>
+                              <button
+                                type="button"
+                                class="button small primary"
+                                disabled={busy() === key}
+                                onClick={() => void apply(c, sg, key)}
+                              >
+                                {busy() === key
+                                  ? "Moving…"
+                                  : e()?.recurring
+                                    ? "Move this one"
+                                    : "Move it"}
+                              </button>
+                            </Show>
+                          </div>
+                        </Show>
+                        <Show when={errors().get(key)}>
+                          <p role="alert" class="field-error">
+                            {errors().get(key)}
+                          </p>
+                        </Show>
+                      </div>
+                    );
+                  }}
+                </For>
+              </li>
+            )}
+          </For>
+        </ul>
+      </Show>
+      <button type="button" class="button small" onClick={props.onClose}>
+        Close
+      </button>
+    </aside>
   );
 }
 
