@@ -170,4 +170,49 @@ describe("schedule", () => {
       await context.close();
     }
   });
+
+  it("fixes a clash with Move this one from Guidance", async () => {
+    const { context, page } = await signedInPage("schedule-clash");
+    try {
+      const day = todayNY().add({ days: 3 }).toString();
+      const base = { interval: 1, byMonthday: [], endsOn: null, byWeekday: [], freq: "week" };
+      const weekday = Temporal.PlainDate.from(day).dayOfWeek;
+      for (const [name, kind, timeOfDay] of [
+        ["Piano", "task", "09:00"],
+        ["Journal", "note", "09:15"],
+      ]) {
+        const r = await pageApi(page, "POST", "/api/schedules", {
+          ...base,
+          name,
+          kind,
+          timeOfDay,
+          byWeekday: [weekday],
+          startsOn: day,
+        });
+        assert.equal(r.status, 201, JSON.stringify(r.body));
+      }
+      await page.goto(`${service.origin}/schedule?view=day&date=${day}`);
+      await page.locator(".grid-piece", { hasText: "Journal" }).waitFor();
+      await page.getByRole("button", { name: "Guidance: no conflicts" }).click();
+      const panel = page.getByRole("complementary");
+      await panel.getByText("Plans overlap 9:00 AM – 9:45 AM").waitFor();
+      await panel.getByText("Move to 9:30 AM – 10:00 AM").waitFor();
+      await panel.getByRole("button", { name: "Show" }).click();
+      await page.locator(".grid-piece.ghost", { hasText: "Journal" }).waitFor();
+      await noSeriousViolations(page, "guidance");
+      await page.screenshot({ path: join(shots, "schedule-guidance-light.png") });
+      await panel.getByRole("button", { name: "Move this one" }).click();
+      await panel.getByText("No conflicts in these days.").waitFor();
+      const occ = await pageApi(page, "GET", `/api/schedules/occurrences?from=${day}&to=${day}`);
+      assert.deepEqual(
+        occ.body.map((o) => [o.name, o.timeOfDay, o.moved]),
+        [
+          ["Piano", "09:00", false],
+          ["Journal", "09:30", true],
+        ],
+      );
+    } finally {
+      await context.close();
+    }
+  });
 });

@@ -1,4 +1,4 @@
-import { registerCommands } from "../lib/core/commands/keyboard";
+import { registerCommands, registerScope } from "../lib/core/commands/keyboard";
 import type { Command } from "../lib/core/commands/types";
 import type { ViewId } from "./views";
 
@@ -8,6 +8,7 @@ export interface ScheduleCommandContext {
   goToday: () => void;
   switchView: (view: ViewId) => void;
   addTask: () => void;
+  openGuidance: () => void;
 }
 
 const viewKeys: { id: ViewId; title: string; key: string }[] = [
@@ -55,6 +56,13 @@ export function scheduleCommands(): Command<ScheduleCommandContext>[] {
       keys: ["alt+n"],
       run: (c) => c.addTask(),
     },
+    {
+      ...base,
+      id: "schedule.guidance.open",
+      title: "Show guidance",
+      keys: ["alt+g"],
+      run: (c) => c.openGuidance(),
+    },
   ];
 }
 
@@ -63,5 +71,6 @@ let registered = false;
 export function registerScheduleCommands(): void {
   if (registered) return;
   registered = true;
+  registerScope({ id: "schedule", title: "Schedule", kind: "module" });
   registerCommands(scheduleCommands() as Command[]);
 }

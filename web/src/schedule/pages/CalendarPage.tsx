@@ -168,6 +168,10 @@ export function CalendarPage() {
     goToday: () => go(view(), today()),
     switchView: (v) => switchView(v),
     addTask: () => navigate(addTaskHref()),
+    openGuidance: () => {
+      setSelected(undefined);
+      setGuidanceOpen(true);
+    },
   }));
 
   const switchView = (v: ViewId) => {
