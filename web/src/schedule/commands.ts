@@ -14,7 +14,10 @@ export interface ScheduleCommandContext {
 const viewKeys: { id: ViewId; title: string; key: string }[] = [
   { id: "day", title: "Day view", key: "alt+1" },
   { id: "week", title: "Week view", key: "alt+2" },
+  { id: "four-weeks", title: "4 weeks view", key: "alt+3" },
   { id: "month", title: "Month view", key: "alt+4" },
+  { id: "quarter", title: "Quarter view", key: "alt+5" },
+  { id: "year", title: "Year view", key: "alt+6" },
   { id: "agenda", title: "Schedule view", key: "alt+7" },
 ];
 

@@ -29,6 +29,7 @@ import {
   type Suggestion,
 } from "../guidance";
 import { allDayBars, dayPieces } from "../layout";
+import { dayHeat, monthSummary } from "../heat";
 import { editLink, moveLink, splitLink } from "../links";
 import { time12 } from "../wording";
 import {
@@ -48,7 +49,10 @@ import "../schedule.css";
 const shownViews: { id: ViewId; label: string; key: string }[] = [
   { id: "day", label: "Day", key: "1" },
   { id: "week", label: "Week", key: "2" },
+  { id: "four-weeks", label: "4 weeks", key: "3" },
   { id: "month", label: "Month", key: "4" },
+  { id: "quarter", label: "Quarter", key: "5" },
+  { id: "year", label: "Year", key: "6" },
   { id: "agenda", label: "Schedule", key: "7" },
 ];
 const HOUR_PX = 48;
@@ -294,8 +298,21 @@ export function CalendarPage() {
               onSelect={select}
             />
           </Show>
-          <Show when={view() === "month"}>
+          <Show when={view() === "quarter" || view() === "year"}>
+            <HeatView
+              view={view()}
+              range={range()}
+              focus={focus()}
+              byDay={byDay()}
+              conflicts={conflicts()}
+              onPick={(d) => setPicked(d)}
+              onOpen={(d) => go("day", d)}
+              onSelect={select}
+            />
+          </Show>
+          <Show when={view() === "month" || view() === "four-weeks"}>
             <MonthGrid
+              view={view()}
               days={daysOf(range())}
               anchor={anchor()}
               focus={focus()}
@@ -479,6 +496,7 @@ function TimeGrid(props: {
 }
 
 function MonthGrid(props: {
+  view: ViewId;
   days: Temporal.PlainDate[];
   anchor: Temporal.PlainDate;
   focus: Temporal.PlainDate;
@@ -512,6 +530,89 @@ function MonthGrid(props: {
                   <span class="chip">+{list().length - 3}</span>
                 </Show>
               </button>
+            );
+          }}
+        </For>
+      </div>
+      <section class="agenda-day" aria-label="Focus day">
+        <h2>
+          {props.focus.toLocaleString("en-US", { weekday: "long", month: "long", day: "numeric" })}
+        </h2>
+        <EventList events={focusEvents()} onSelect={props.onSelect} />
+      </section>
+    </div>
+  );
+}
+
+function HeatView(props: {
+  view: ViewId;
+  range: { from: Temporal.PlainDate; to: Temporal.PlainDate };
+  focus: Temporal.PlainDate;
+  byDay: Map<string, CalendarEvent[]>;
+  conflicts: Conflict[];
+  onPick: (d: Temporal.PlainDate) => void;
+  onOpen: (d: Temporal.PlainDate) => void;
+  onSelect: (id: string) => void;
+}) {
+  const months = () => {
+    const out: Temporal.PlainDate[] = [];
+    for (let m = props.range.from; D.compare(m, props.range.to) <= 0; m = m.add({ months: 1 }))
+      out.push(m);
+    return out;
+  };
+  const flagged = () =>
+    new Set(props.conflicts.filter((c) => c.severity !== "low").map((c) => c.date));
+  const focusEvents = () => props.byDay.get(props.focus.toString()) ?? [];
+  return (
+    <div>
+      <div class="heat-months">
+        <For each={months()}>
+          {(m) => {
+            const days = () => daysOf({ from: m, to: m.add({ months: 1 }).subtract({ days: 1 }) });
+            const summary = () => {
+              const heats = days().map((d) => dayHeat(props.byDay.get(d.toString()) ?? []));
+              const n = props.conflicts.filter(
+                (c) => c.severity !== "low" && c.date.startsWith(m.toString().slice(0, 7)),
+              ).length;
+              return monthSummary(
+                heats.reduce((a, h) => a + h.count, 0),
+                heats.reduce((a, h) => a + h.minutes, 0),
+                n,
+              );
+            };
+            return (
+              <section class="heat-month">
+                <h2>{m.toLocaleString("en-US", { month: "long" })}</h2>
+                <Show when={props.view === "quarter"}>
+                  <p class="muted">{summary()}</p>
+                </Show>
+                <div
+                  class="heat-grid"
+                  style={{ "padding-left": `${((m.dayOfWeek + 6) % 7) * 1.9}rem` }}
+                >
+                  <For each={days()}>
+                    {(d) => {
+                      const h = () => dayHeat(props.byDay.get(d.toString()) ?? []);
+                      return (
+                        <button
+                          type="button"
+                          class="heat-cell"
+                          classList={{ strong: h().strong, focus: D.compare(d, props.focus) === 0 }}
+                          style={{ "--shade": String(h().shade) }}
+                          aria-label={`${d.toLocaleString("en-US", { month: "long", day: "numeric" })}: ${h().count} planned`}
+                          onClick={() => props.onPick(d)}
+                          onDblClick={() => props.onOpen(d)}
+                        >
+                          {d.day}
+                          <Show when={flagged().has(d.toString())}>
+                            <span class="heat-dot" aria-hidden="true" />
+                          </Show>
+                        </button>
+                      );
+                    }}
+                  </For>
+                </div>
+              </section>
             );
           }}
         </For>
