@@ -4,6 +4,7 @@
 
 #include "areas/account/account_store.h"
 #include "areas/notes/text.h"
+#include "areas/schedules/ical.h"
 #include "areas/schedules/kinds.h"
 #include "areas/schedules/occurrences.h"
 #include "areas/schedules/payload.h"
@@ -480,6 +481,35 @@ http::Response delete_move(http::ApiContext& ctx, Services& s) {
   return http::Response::no_content();
 }
 
+// --- iCalendar ----------------------------------------------------------------------
+
+http::Response export_calendar(http::ApiContext& ctx, Services& s) {
+  return read(s, ctx, [&](db::Connection& c, Store& store) {
+    const auto w = who(c, ctx);
+    http::Response r;
+    r.status = 200;
+    r.body = ical::export_calendar(store, w.zone.empty() ? "UTC" : w.zone, w.today);
+    r.header("content-type", "text/calendar; charset=utf-8");
+    r.header("content-disposition", "attachment; filename=\"schedule.ics\"");
+    return r;
+  });
+}
+
+http::Response import_calendar(http::ApiContext& ctx, Services& s) {
+  const auto body = ctx.body_object();
+  BodyReader in(body);
+  const auto text = in.string("ics", true);
+  const auto dry = in.boolean("dryRun").value_or(false);
+  in.finish();
+  if (text->size() > ical::kImportMax) throw invalid({{"ics", "too_large", "At most 1 MiB"}});
+  return write(s, ctx, [&](db::Connection& c, Store& store) {
+    const auto w = who(c, ctx);
+    return http::Response::json(
+        200, ical::import_calendar(store, *text, w.zone.empty() ? "UTC" : w.zone,
+                                   w.week_start_day, dry));
+  });
+}
+
 }  // namespace
 
 void add_routes(http::Api& api, Services& s) {
@@ -492,6 +522,8 @@ void add_routes(http::Api& api, Services& s) {
   add("GET", "/api/schedules", list_schedules);
   add("POST", "/api/schedules", create_schedule);
   add("GET", "/api/schedules/occurrences", list_occurrences);
+  add("GET", "/api/schedules/export", export_calendar);
+  add("POST", "/api/schedules/import", import_calendar, ical::kImportMax * 2 + 64 * 1024);
   add("GET", "/api/schedules/{scheduleId}", get_schedule);
   add("PATCH", "/api/schedules/{scheduleId}", patch_schedule);
   add("DELETE", "/api/schedules/{scheduleId}", delete_schedule);

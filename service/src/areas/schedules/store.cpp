@@ -190,6 +190,38 @@ std::vector<Schedule> Store::meeting(days::Day from, days::Day to) {
   return out;
 }
 
+std::vector<Schedule> Store::unarchived() {
+  std::vector<Schedule> out;
+  for (const auto& r : c_.run(select_from() +
+                                  " WHERE s.account_id = ? AND s.archived_at IS NULL"
+                                  " ORDER BY s.name_key, s.id",
+                              {account_})
+                           .rows)
+    out.push_back(from_row(r));
+  return out;
+}
+
+std::vector<days::Day> Store::skips_of(const std::string& id) {
+  std::vector<days::Day> out;
+  for (const auto& r : c_.run("SELECT original_date FROM schedule_skips WHERE account_id = ?"
+                              " AND schedule_id = ? ORDER BY original_date",
+                              {account_, id})
+                           .rows)
+    out.push_back(day(r.text(0)));
+  return out;
+}
+
+std::vector<Move> Store::moves_of(const std::string& id) {
+  std::vector<Move> out;
+  for (const auto& r :
+       c_.run("SELECT schedule_id, original_date, new_date, time_of_day FROM schedule_moves"
+              " WHERE account_id = ? AND schedule_id = ? ORDER BY original_date",
+              {account_, id})
+           .rows)
+    out.push_back(Move{r.text(0), day(r.text(1)), day(r.text(2)), r.optional_text(3)});
+  return out;
+}
+
 std::vector<Move> Store::moved_into(days::Day from, days::Day to) {
   auto rows = c_.run(
                     "SELECT m.schedule_id, m.original_date, m.new_date, m.time_of_day"

@@ -50,6 +50,11 @@ class Store {
 
   // Unarchived schedules whose span meets [from, to].
   std::vector<Schedule> meeting(days::Day from, days::Day to);
+  // Every unarchived schedule, by name.
+  std::vector<Schedule> unarchived();
+  // One schedule's skipped original days and its moves, by original day.
+  std::vector<days::Day> skips_of(const std::string& id);
+  std::vector<Move> moves_of(const std::string& id);
   // Moves of unarchived schedules that now fall in [from, to].
   std::vector<Move> moved_into(days::Day from, days::Day to);
   // Exceptions of these original days of the account (in [from, to], plus the given keys).
