@@ -215,4 +215,56 @@ describe("schedule", () => {
       await context.close();
     }
   });
+
+  it("exports a calendar file and imports one from /schedule/all, listing what it leaves out", async () => {
+    const { context, page } = await signedInPage("schedule-ics");
+    try {
+      await page.goto(`${service.origin}/schedule/all`);
+      await page.getByText("Nothing planned yet.").waitFor();
+      const ics = [
+        "BEGIN:VCALENDAR",
+        "VERSION:2.0",
+        "PRODID:-//test//EN",
+        "BEGIN:VEVENT",
+        "UID:one",
+        "SUMMARY:Water plants",
+        "DTSTART;VALUE=DATE:20270104",
+        "RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO",
+        "END:VEVENT",
+        "BEGIN:VEVENT",
+        "UID:two",
+        "SUMMARY:Birthday",
+        "DTSTART;VALUE=DATE:20270104",
+        "RRULE:FREQ=YEARLY",
+        "END:VEVENT",
+        "END:VCALENDAR",
+        "",
+      ].join("\r\n");
+      await page
+        .locator("#calendar-import")
+        .setInputFiles({ name: "plans.ics", mimeType: "text/calendar", buffer: Buffer.from(ics) });
+      await page.getByText("1 event becomes a task schedule.").waitFor();
+      await page
+        .getByText(
+          "Birthday: It repeats in a way a schedule cannot (only daily, weekly and monthly)",
+        )
+        .waitFor();
+      await noSeriousViolations(page, "import preview");
+      await page.getByRole("button", { name: "Import", exact: true }).click();
+      await page.getByText("Imported 1 schedule.").waitFor();
+      await page.getByRole("heading", { name: "Water plants" }).waitFor();
+      await page.getByText("Every other Monday").waitFor();
+      const [download] = await Promise.all([
+        page.waitForEvent("download"),
+        page.getByRole("button", { name: "Export to a calendar file" }).click(),
+      ]);
+      const text = await (await download.createReadStream()).toArray();
+      assert.match(
+        Buffer.concat(text).toString(),
+        /SUMMARY:Water plants\r\nDTSTART;VALUE=DATE:20270104\r\n[^]*RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO/,
+      );
+    } finally {
+      await context.close();
+    }
+  });
 });

@@ -1,3 +1,4 @@
+import { request } from "../lib/core/api/client";
 import { typed } from "../lib/core/api/operations";
 import type { Page } from "../lib/core/records/pages";
 import type { Occurrence, Schedule, SchedulePayload, TodayFeed } from "./types";
@@ -24,4 +25,19 @@ export const schedulesApi = {
     "PUT /api/schedules/{scheduleId}/moves/{originalDate}",
   ),
   moveBack: typed<never, unknown>("DELETE /api/schedules/{scheduleId}/moves/{originalDate}"),
+};
+
+/**
+ * The iCalendar exchange, beyond the fixed operation table: the export answers text/calendar,
+ * the import takes the file's text (at most 1 MiB) and says what it made and what it left out.
+ */
+export interface ImportAnswer {
+  created: { uid: string; name: string; id?: string }[];
+  skipped: { uid: string; summary: string; reason: string }[];
+  dryRun: boolean;
+}
+export const calendarExchange = {
+  exportText: () => request<string>("GET", "/api/schedules/export"),
+  importText: (ics: string, dryRun: boolean) =>
+    request<ImportAnswer>("POST", "/api/schedules/import", { body: { ics, dryRun } }),
 };

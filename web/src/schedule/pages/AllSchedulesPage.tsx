@@ -14,6 +14,7 @@ import { editLink } from "../links";
 import { nextDates } from "../rule";
 import type { Schedule } from "../types";
 import { wordingWithTime } from "../wording";
+import { CalendarExchange } from "./CalendarExchange";
 import "../schedule.css";
 
 /** /schedule/all: every schedule by name; archived and expired ones behind the toggle. */
@@ -22,9 +23,10 @@ export function AllSchedulesPage() {
   const today = () => todayIn(prefs().timeZone).toString();
   const [past, setPast] = createSignal(false);
   const [q, setQ] = createSignal("");
-  const list = useInfiniteList<{ past: boolean; q: string }, Schedule>(
+  const [generation, setGeneration] = createSignal(0);
+  const list = useInfiniteList<{ past: boolean; q: string; generation: number }, Schedule>(
     (a, cursor) => schedulePage(a.past ? "past" : "active", a.q, cursor),
-    () => ({ past: past(), q: q().trim() }),
+    () => ({ past: past(), q: q().trim(), generation: generation() }),
   );
   const [archived, setArchived] = createSignal<ReadonlyMap<string, boolean>>(new Map());
   const [gone, setGone] = createSignal<ReadonlySet<string>>(new Set());
@@ -179,6 +181,7 @@ export function AllSchedulesPage() {
           prefetchMore={list.prefetchMore}
         />
       </Show>
+      <CalendarExchange onImported={() => setGeneration((g) => g + 1)} />
     </div>
   );
 }
