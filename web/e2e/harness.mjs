@@ -197,32 +197,21 @@ export function pageApi(page, method, path, body) {
   );
 }
 
-const axeSource = readFileSync(
-  new URL("../node_modules/axe-core/axe.min.js", import.meta.url),
-  "utf8",
-);
+const axeSource = readFileSync(join(webRoot, "node_modules", "axe-core", "axe.min.js"), "utf8");
 
 /**
- * The serious and critical axe-core violations on the page as it stands, as readable lines
- * (rule, impact and the first offending elements); empty when there are none. `within` narrows
- * the check to one element (a CSS selector), such as an area's page inside the shell.
+ * Runs axe-core on the page as it is and returns its serious and critical violations, as
+ * "rule: target" lines (empty when there are none).
  */
-export async function axeViolations(page, within = undefined) {
-  await page.evaluate(axeSource);
-  const result = await page.evaluate(
-    (selector) =>
-      window.axe.run(selector ? document.querySelector(selector) : document, {
-        resultTypes: ["violations"],
-      }),
-    within,
-  );
-  return result.violations
-    .filter((v) => v.impact === "serious" || v.impact === "critical")
-    .map(
-      (v) =>
-        `${v.id} (${v.impact}): ${v.nodes
-          .slice(0, 3)
-          .map((n) => n.target.join(" "))
-          .join(", ")}`,
-    );
+export async function accessibilityProblems(page) {
+  // Evaluated rather than added as a script tag: the page's policy refuses inline scripts.
+  if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
+  const violations = await page.evaluate(async () => {
+    // eslint-disable-next-line no-undef
+    const result = await axe.run(document, { resultTypes: ["violations"] });
+    return result.violations
+      .filter((v) => v.impact === "serious" || v.impact === "critical")
+      .flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(" ")}`));
+  });
+  return violations;
 }

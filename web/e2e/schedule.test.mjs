@@ -50,8 +50,7 @@ async function signedInPage(tag, colorScheme = "light") {
 const todayNY = () => Temporal.Now.plainDateISO(ZONE);
 
 async function noSeriousViolations(page, where) {
-  // The page inside the shell; the shell has its own checks.
-  const found = await axeViolations(page, "main");
+  const found = await accessibilityProblems(page);
   assert.deepEqual(found, [], `${where}: ${found.join("\n")}`);
 }
 
