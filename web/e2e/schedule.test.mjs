@@ -4,7 +4,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { Temporal } from "temporal-polyfill";
 import {
-  axeViolations,
+  accessibilityProblems,
   launchBrowser,
   newEmail,
   pageApi,
