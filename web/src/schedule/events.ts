@@ -17,6 +17,11 @@ export interface CalendarEvent {
   busy: boolean;
   firmness: "fixed" | "movable" | "flexible";
   recurring: boolean;
+  /** For events of other calendars; plans have none. */
+  response?: "accepted" | "tentative" | "declined" | "needs-action";
+  attendees?: { name?: string; email?: string }[];
+  location?: string;
+  conferenceUrl?: string;
   plan?: {
     scheduleId: string;
     originalDate: string;
@@ -108,7 +113,8 @@ export function occurrenceEvent(o: Occurrence, zone: string, carriedTo?: string)
 }
 
 export const isTimed = (e: CalendarEvent) => !e.allDay && e.end - e.start < 24 * 3600000;
-export const isStruck = (e: CalendarEvent) => e.status === "cancelled" || !!e.plan?.skipped;
+export const isStruck = (e: CalendarEvent) =>
+  e.status === "cancelled" || e.response === "declined" || !!e.plan?.skipped;
 export const isBlocking = (e: CalendarEvent) => e.busy && !isStruck(e) && !e.plan?.done;
 
 /** All-day first, then start, then longer first, then title. */

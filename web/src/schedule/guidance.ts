@@ -137,7 +137,12 @@ export interface Conflict {
 }
 
 const lengthOf = (e: CalendarEvent) => Math.round((e.end - e.start) / 60000);
-const unsure = (e: CalendarEvent) => e.status === "tentative";
+const unsure = (e: CalendarEvent) =>
+  e.status === "tentative" || e.response === "tentative" || e.response === "needs-action";
+
+const onlineLocation = /^(https?:|zoom|google meet|teams|online|remote)/i;
+const inPerson = (e: CalendarEvent) =>
+  !!e.location?.trim() && !e.conferenceUrl && !onlineLocation.test(e.location.trim());
 
 function clusters(events: CalendarEvent[]): CalendarEvent[][] {
   const out: CalendarEvent[][] = [];
@@ -250,8 +255,22 @@ export function findConflicts(
       const fixed = cluster.filter((e) => e.firmness === "fixed");
       for (const sub of clusters(fixed)) {
         const ordered = [...sub].sort(
-          (a, b) => Number(unsure(b)) - Number(unsure(a)) || b.start - a.start,
+          (a, b) =>
+            Number(unsure(b)) - Number(unsure(a)) ||
+            Number(!!b.response) - Number(!!a.response) ||
+            (a.attendees?.length ?? 0) - (b.attendees?.length ?? 0) ||
+            b.start - a.start,
         );
+        const [first, second] = ordered;
+        const people = (n: number) => (n === 1 ? "1 person" : `${n} people`);
+        const respond =
+          first.response === "needs-action"
+            ? `Decline ${first.title}: you have not answered it yet.`
+            : unsure(first)
+              ? `Decline ${first.title}: it is only tentative.`
+              : (first.attendees?.length ?? 0) < (second.attendees?.length ?? 0)
+                ? `Ask to move ${first.title}: ${people(first.attendees?.length ?? 0)}, fewer to reschedule than ${second.title}.`
+                : `Pick one and decline or reschedule ${first.title}.`;
         const s = {
           start: Math.min(...sub.map((e) => e.start)),
           end: Math.max(...sub.map((e) => e.end)),
@@ -266,13 +285,7 @@ export function findConflicts(
           title: `Double-booked ${rangeOf(s, zone)}`,
           detail: `${namesList(sub.map((e) => e.title))} overlap. You can only be at one.`,
           suggestions: [
-            {
-              kind: "respond",
-              eventId: ordered[0].id,
-              label: unsure(ordered[0])
-                ? `Decline ${ordered[0].title}: it is only tentative.`
-                : `Pick one and decline or reschedule ${ordered[0].title}.`,
-            },
+            { kind: "respond", eventId: first.id, label: respond },
             ...moveSuggestions(ctx, [ordered[0]], day, day, "Ask to move it to"),
           ],
         });
@@ -307,6 +320,62 @@ export function findConflicts(
           suggestions: moveSuggestions(ctx, movable.slice(1), day, day, "Move to"),
         });
       }
+    }
+    // Busy day: an away marker covers the day while plans are set on it.
+    const markers = listed.filter(
+      (e) =>
+        !isTimed(e) &&
+        e.busy &&
+        e.firmness === "fixed" &&
+        e.status !== "cancelled" &&
+        e.response !== "declined",
+    );
+    const movableStarting = starting.filter((e) => e.firmness === "movable");
+    for (const m of markers) {
+      if (!movableStarting.length) break;
+      const names = movableStarting.map((e) => e.title);
+      const after = m.endDate > day ? m.endDate : day;
+      out.push({
+        id: `busy-day:${day}:${m.id}`,
+        kind: "busy-day",
+        severity: "medium",
+        date: day,
+        eventIds: movableStarting.map((e) => e.id),
+        start: m.start,
+        end: m.end,
+        title: `${m.title} all day`,
+        detail: `${namesList(names)} ${names.length === 1 ? "is" : "are"} planned while you are marked busy.`,
+        suggestions: moveSuggestions(ctx, movableStarting, plusDays(after, 1), day, "Move to"),
+      });
+    }
+    // No buffer: back-to-back events in different places.
+    const placed = starting.filter(inPerson);
+    for (let i = 0; i + 1 < placed.length; i++) {
+      const [a, b] = [placed[i], placed[i + 1]];
+      const gap = Math.round((b.start - a.end) / 60000);
+      if (gap < 0 || gap >= 15) continue;
+      if (a.location!.trim().toLowerCase() === b.location!.trim().toLowerCase()) continue;
+      out.push({
+        id: `no-buffer:${day}:${a.id}+${b.id}`,
+        kind: "no-buffer",
+        severity: "low",
+        date: day,
+        eventIds: [a.id, b.id],
+        start: a.end,
+        end: b.start,
+        title: `No time to get to ${b.title}`,
+        detail: `${a.title} ends at ${clockText(a.end, zone)} at ${a.location!.trim()}; ${b.title} starts ${gap === 0 ? "right after" : `${gap} min later`} at ${b.location!.trim()}.`,
+        suggestions:
+          b.firmness === "movable"
+            ? []
+            : [
+                {
+                  kind: "respond",
+                  eventId: b.id,
+                  label: `Ask to start ${b.title} 15 minutes later, or join it remotely.`,
+                },
+              ],
+      });
     }
     // Overloaded: every input event listed under the day, clipped to the planning window.
     const w = planningWindow(day, zone);

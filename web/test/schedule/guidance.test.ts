@@ -109,6 +109,58 @@ describe("conflicts", () => {
     expect(c.find((x) => x.kind === "overloaded")?.detail).toBe("There is no break in your day.");
     expect(c.find((x) => x.kind === "overlap")?.suggestions).toEqual([]);
   });
+  it("each kind: double-booked, busy day and no buffer", () => {
+    const fixed = (id: string, t: string, minutes: number, extra: object = {}) => {
+      const start = local(day, t);
+      return {
+        ...ev({ scheduleId: id, name: id, timeOfDay: t }),
+        id,
+        title: id,
+        plan: undefined,
+        firmness: "fixed" as const,
+        start,
+        end: start + minutes * 60000,
+        ...extra,
+      };
+    };
+    const a = fixed("Board", "10:00", 60, { attendees: [{ name: "x" }, { name: "y" }] });
+    const b = fixed("Sync", "10:30", 30, { response: "needs-action" });
+    const c1 = findConflicts([day], eventsByDay([a, b]), Z, now, day);
+    expect(c1[0].kind).toBe("double-booked");
+    expect(c1[0].severity).toBe("high");
+    expect(c1[0].suggestions[0].label).toBe("Decline Sync: you have not answered it yet.");
+    expect(guidanceLabel(c1)).toBe("Guidance: 1 conflict");
+
+    const away = {
+      ...ev({ scheduleId: "trip", name: "Trip" }),
+      id: "trip",
+      title: "Trip",
+      plan: undefined,
+      busy: true,
+      firmness: "fixed" as const,
+    };
+    const plan = ev({ scheduleId: "p", name: "Piano", timeOfDay: "09:00" });
+    const c2 = findConflicts([day], eventsByDay([away, plan]), Z, now, day);
+    expect(c2.map((x) => [x.kind, x.title, x.detail])).toEqual([
+      ["busy-day", "Trip all day", "Piano is planned while you are marked busy."],
+    ]);
+    expect(c2[0].suggestions[0].label).toBe("Move to Thursday, 9:00 AM – 10:00 AM");
+
+    const x = fixed("Dentist", "09:00", 60, { location: "Main St 1" });
+    const y = fixed("Lunch", "10:05", 60, { location: "Harbour Cafe" });
+    const z = fixed("Call", "11:05", 30, { location: "https://meet.example" });
+    const c3 = findConflicts([day], eventsByDay([x, y, z]), Z, now, day);
+    expect(c3.map((k) => [k.kind, k.title, k.detail])).toEqual([
+      [
+        "no-buffer",
+        "No time to get to Lunch",
+        "Dentist ends at 10:00 AM at Main St 1; Lunch starts 5 min later at Harbour Cafe.",
+      ],
+    ]);
+    expect(c3[0].suggestions[0].label).toBe(
+      "Ask to start Lunch 15 minutes later, or join it remotely.",
+    );
+  });
   it("names lists", () => {
     expect([["A"], ["A", "B"], ["A", "B", "C"], ["A", "B", "C", "D", "E"]].map(namesList)).toEqual([
       "A",

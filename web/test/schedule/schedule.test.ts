@@ -268,3 +268,32 @@ describe("views", () => {
     );
   });
 });
+
+describe("sources and all-day rows", () => {
+  it("reads calendar:hidden as a list of strings, anything else as empty", async () => {
+    const { parseHidden } = await import("../../src/schedule/sources");
+    expect([
+      parseHidden('["plans"]'),
+      parseHidden("{}"),
+      parseHidden("[1]"),
+      parseHidden("oops"),
+      parseHidden(null),
+    ]).toEqual([["plans"], [], [], [], []]);
+  });
+  it("puts all-day bars into the first row where they fit", async () => {
+    const { allDayBars } = await import("../../src/schedule/layout");
+    const days = ["2026-03-02", "2026-03-03", "2026-03-04"];
+    const e = (id: string, date: string) =>
+      occurrenceEvent(occ({ scheduleId: id, date, originalDate: date }), "UTC");
+    const bars = allDayBars(days, [
+      e("a", "2026-03-02"),
+      e("b", "2026-03-02"),
+      e("c", "2026-03-03"),
+    ]);
+    expect(bars.map((b) => [b.event.plan!.scheduleId, b.column, b.span, b.row])).toEqual([
+      ["a", 0, 1, 0],
+      ["b", 0, 1, 1],
+      ["c", 1, 1, 0],
+    ]);
+  });
+});

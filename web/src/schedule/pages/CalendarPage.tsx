@@ -43,6 +43,7 @@ import {
   viewTitle,
   type ViewId,
 } from "../views";
+import { builtInSource, hiddenSources, providerLabels, setSourceShown } from "../sources";
 import "../schedule.css";
 
 /** The views this page offers, in the switcher's order. */
@@ -122,11 +123,12 @@ export function CalendarPage() {
   const events = createMemo(() => {
     const l = loaded();
     if (!l) return [] as CalendarEvent[];
+    const hidden = new Set(hiddenSources());
     return calendarEvents(
       l.occurrences.map(withPending),
       zone(),
       l.feed ? { ...l.feed, occurrences: l.feed.occurrences.map(withPending) } : undefined,
-    );
+    ).filter((e) => !hidden.has(e.sourceId));
   });
   const byDay = createMemo(() => eventsByDay(events()));
 
@@ -259,6 +261,21 @@ export function CalendarPage() {
           >
             {guidanceLabel(conflicts())}
           </button>
+          <details class="calendars-popover">
+            <summary class="button">Calendars</summary>
+            <div class="calendars-list">
+              <label class="calendars-row">
+                <input
+                  type="checkbox"
+                  checked={!hiddenSources().includes(builtInSource.id)}
+                  onChange={(e) => setSourceShown(builtInSource.id, e.currentTarget.checked)}
+                />
+                {builtInSource.name}{" "}
+                <span class="muted">{providerLabels[builtInSource.provider]}</span>
+              </label>
+              <p class="muted">Syncing Google, Apple and Outlook calendars is coming.</p>
+            </div>
+          </details>
           <A class="button primary" href={addTaskHref()}>
             Add task
           </A>
@@ -365,7 +382,10 @@ function TimeGrid(props: {
   onSelect: (id: string) => void;
 }) {
   let scroller: HTMLDivElement | undefined;
-  const bars = () => allDayBars(props.days, props.events);
+  const [allRows, setAllRows] = createSignal(false);
+  const allBars = () => allDayBars(props.days, props.events);
+  const rowCount = () => allBars().reduce((n, b) => Math.max(n, b.row + 1), 0);
+  const bars = () => (allRows() ? allBars() : allBars().filter((b) => b.row < 3));
   const columns = () => `4rem repeat(${props.days.length}, minmax(7rem, 1fr))`;
   const pieces = (day: string) => dayPieces(day, props.byDay.get(day) ?? [], props.zone);
   const nowMinutes = () => {
@@ -396,7 +416,13 @@ function TimeGrid(props: {
             </div>
           )}
         </For>
-        <div />
+        <div>
+          <Show when={rowCount() > 3}>
+            <button type="button" class="button small" onClick={() => setAllRows((v) => !v)}>
+              {allRows() ? "Less" : `+${rowCount() - 3}`}
+            </button>
+          </Show>
+        </div>
         <div
           class="bars"
           style={{
