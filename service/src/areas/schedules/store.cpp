@@ -76,6 +76,13 @@ Schedule from_row(const db::Row& r) {
 
 std::string select_from() { return std::string("SELECT ") + kColumns + " FROM schedules s"; }
 
+// The record alone, without the one-off's move and resolution (what expansion reads).
+std::string select_rules_from() {
+  std::string columns = kColumns;
+  const auto cut = columns.find(" (SELECT m.new_date");
+  return "SELECT " + columns.substr(0, cut) + " NULL, 0, 0, s.name_key FROM schedules s";
+}
+
 std::vector<db::Value> record_values(const Schedule& s) {
   std::vector<db::Value> v{s.name, notes::text::lower(s.name), s.kind};
   for (const auto& subject : s.subjects) v.push_back(nullable(subject));
@@ -180,7 +187,7 @@ std::vector<Schedule> Store::list(const ListRequest& r, bool& more) {
 }
 
 std::vector<Schedule> Store::meeting(days::Day from, days::Day to) {
-  auto rows = c_.run(select_from() +
+  auto rows = c_.run(select_rules_from() +
                          " WHERE s.account_id = ? AND s.archived_at IS NULL AND s.starts_on <= ?"
                          " AND (s.ends_on IS NULL OR s.ends_on >= ?)",
                      {account_, days::format(to), days::format(from)})
