@@ -181,6 +181,40 @@ json::object occurrence_json(Store& store, const Occurrence& oc,
   return o;
 }
 
+// The answer of the occurrences read, written as text: each schedule's own
+// members are serialised once and shared by its occurrences, which only add
+// their day, time and flags. Ranges hold up to 50,000 occurrences.
+http::Response occurrences_response(Store& store, const std::vector<Occurrence>& list) {
+  std::map<std::string, std::optional<std::string>> names;
+  std::map<const Schedule*, std::string> heads;
+  std::string out = "[";
+  for (const auto& o : list) {
+    auto& head = heads[o.schedule];
+    if (head.empty()) {
+      json::object members{{"scheduleId", o.schedule->id},
+                           {"name", o.schedule->name},
+                           {"kind", o.schedule->kind}};
+      put_subject(members, store, *o.schedule, &names);
+      head = json::serialize(members);
+      head.pop_back();  // the closing brace: the occurrence's own members follow
+    }
+    if (out.size() > 1) out += ',';
+    out += head;
+    out += ",\"date\":\"" + days::format(o.date) + "\",\"originalDate\":\"" +
+           days::format(o.original) + "\",\"timeOfDay\":";
+    out += o.time_of_day ? "\"" + *o.time_of_day + "\"" : "null";
+    out += o.moved ? ",\"moved\":true" : ",\"moved\":false";
+    out += o.done ? ",\"done\":true" : ",\"done\":false";
+    out += o.skipped ? ",\"skipped\":true}" : ",\"skipped\":false}";
+  }
+  out += ']';
+  http::Response r;
+  r.status = 200;
+  r.body = std::move(out);
+  r.header("content-type", "application/json");
+  return r;
+}
+
 SubjectLookup lookup_in(Store& store) {
   return [&store](const char* table, const char* live, const std::string& id) {
     return store.subject_name(table, live, id);
@@ -356,10 +390,7 @@ http::Response list_occurrences(http::ApiContext& ctx, Services& s) {
       err.with_extension("max", static_cast<std::int64_t>(kMaxOccurrences));
       throw err;
     }
-    std::map<std::string, std::optional<std::string>> names;
-    json::array items;
-    for (const auto& o : e.occurrences) items.push_back(occurrence_json(store, o, names));
-    return http::Response::json(200, items);
+    return occurrences_response(store, e.occurrences);
   });
 }
 
