@@ -109,3 +109,37 @@ TEST(ScheduleRule, SpringGapForwardAndOverlapEarlier) {
                                                       "America/New_York")),
             "2026-11-01T05:30:00.000Z");
 }
+
+#include "areas/schedules/ical.h"
+
+TEST(ScheduleCalendar, RulesMapOntoRrule) {
+  auto schedule = [](Freq f, int interval, std::vector<int> wd, std::vector<int> md,
+                     std::optional<std::string> time, const char* ends, int week_start) {
+    Schedule s;
+    s.kind = "task";
+    s.rule.freq = f;
+    s.rule.interval = interval;
+    s.rule.by_weekday = std::move(wd);
+    s.rule.by_monthday = std::move(md);
+    s.rule.starts_on = *days::parse("2026-01-04");
+    if (ends) s.rule.ends_on = days::parse(ends);
+    s.rule.week_start_day = week_start;
+    s.time_of_day = std::move(time);
+    return s;
+  };
+  struct Case {
+    Schedule s;
+    const char* zone;
+    const char* rrule;
+  } cases[] = {
+      // Weeks from Sunday are named; UNTIL of a timed rule is the UTC instant of the last day's
+      // time (09:00 New York on 2026-03-09 is after the spring change: 13:00 UTC).
+      {schedule(Freq::week, 2, {1, 3}, {}, "09:00", "2026-03-09", 7), "America/New_York",
+       "FREQ=WEEKLY;UNTIL=20260309T130000Z;INTERVAL=2;BYDAY=MO,WE;WKST=SU"},
+      {schedule(Freq::month, 1, {}, {31, -1}, std::nullopt, "2026-12-31", 1), "Europe/Berlin",
+       "FREQ=MONTHLY;UNTIL=20261231;BYMONTHDAY=31,-1"},
+      {schedule(Freq::day, 3, {}, {}, std::nullopt, nullptr, 1), "Europe/Berlin",
+       "FREQ=DAILY;INTERVAL=3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ical::rrule_text(c.s, c.zone), c.rrule);
+}

@@ -147,6 +147,15 @@ bool expired(const Schedule& s, days::Day today) {
 
 }  // namespace
 
+std::string rrule_text(const Schedule& s, const std::string& zone) {
+  const Writer w{days::known_zone_or_utc(zone)};
+  auto r = rrule_of(s, w);
+  char* text = icalrecurrencetype_as_string_r(&r);
+  std::string out(text ? text : "");
+  std::free(text);
+  return out;
+}
+
 std::string export_calendar(Store& store, const std::string& zone, days::Day today) {
   Writer w{days::known_zone_or_utc(zone)};
   Component cal(icalcomponent_new_vcalendar());

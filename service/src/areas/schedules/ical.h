@@ -20,6 +20,10 @@ namespace qv::schedules::ical {
 
 constexpr std::size_t kImportMax = 1024 * 1024;  // bytes of iCalendar text
 
+// The RRULE of a repeating schedule as written in the export (its value,
+// without "RRULE:"); timed rules end at the UTC instant of their last day's time.
+std::string rrule_text(const Schedule& s, const std::string& zone);
+
 std::string export_calendar(Store& store, const std::string& zone, days::Day today);
 
 // Reads the text; unless `dry_run`, creates the schedules (in the caller's
