@@ -297,3 +297,17 @@ describe("sources and all-day rows", () => {
     ]);
   });
 });
+
+describe("swipes", () => {
+  it.each([
+    [-80, 0, 1000, 1],
+    [80, 10, 1000, -1],
+    [-79, 0, 1000, 0],
+    [-40, 0, 200, 1],
+    [-40, 0, 400, 0],
+    [-100, 70, 100, 0],
+  ])("dx %d dy %d in %d ms steps %d", async (dx, dy, ms, expected) => {
+    const { swipeStep } = await import("../../src/schedule/gestures");
+    expect(swipeStep(dx, dy, ms)).toBe(expected);
+  });
+});

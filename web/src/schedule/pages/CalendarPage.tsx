@@ -44,6 +44,7 @@ import {
   type ViewId,
 } from "../views";
 import { builtInSource, hiddenSources, providerLabels, setSourceShown } from "../sources";
+import { swipeStep } from "../gestures";
 import "../schedule.css";
 
 /** The views this page offers, in the switcher's order. */
@@ -180,6 +181,17 @@ export function CalendarPage() {
     },
   }));
 
+  let touch: { x: number; y: number; t: number } | undefined;
+  const touchStart = (e: PointerEvent) => {
+    if (e.pointerType === "touch") touch = { x: e.clientX, y: e.clientY, t: e.timeStamp };
+  };
+  const touchEnd = (e: PointerEvent) => {
+    if (e.pointerType !== "touch" || !touch) return;
+    const direction = swipeStep(e.clientX - touch.x, e.clientY - touch.y, e.timeStamp - touch.t);
+    touch = undefined;
+    if (direction) go(view(), step(view(), anchor(), direction));
+  };
+
   const switchView = (v: ViewId) => {
     const keep = view() === "day" || view() === "week" || view() === "agenda";
     go(v, keep ? anchor() : focus());
@@ -302,7 +314,7 @@ export function CalendarPage() {
         )}
       </Show>
       <div class="calendar-body">
-        <div class="calendar-main">
+        <div class="calendar-main" onPointerDown={touchStart} onPointerUp={touchEnd}>
           <Show when={view() === "day" || view() === "week"}>
             <TimeGrid
               days={daysOf(range()).map(String)}
