@@ -330,6 +330,7 @@ export function CalendarPage() {
           <Show when={view() === "quarter" || view() === "year"}>
             <HeatView
               view={view()}
+              weekStart={weekStart()}
               range={range()}
               focus={focus()}
               byDay={byDay()}
@@ -584,6 +585,7 @@ function MonthGrid(props: {
 
 function HeatView(props: {
   view: ViewId;
+  weekStart: number;
   range: { from: Temporal.PlainDate; to: Temporal.PlainDate };
   focus: Temporal.PlainDate;
   byDay: Map<string, CalendarEvent[]>;
@@ -624,10 +626,7 @@ function HeatView(props: {
                 <Show when={props.view === "quarter"}>
                   <p class="muted">{summary()}</p>
                 </Show>
-                <div
-                  class="heat-grid"
-                  style={{ "padding-left": `${((m.dayOfWeek + 6) % 7) * 1.9}rem` }}
-                >
+                <div class="heat-grid">
                   <For each={days()}>
                     {(d) => {
                       const h = () => dayHeat(props.byDay.get(d.toString()) ?? []);
@@ -636,7 +635,13 @@ function HeatView(props: {
                           type="button"
                           class="heat-cell"
                           classList={{ strong: h().strong, focus: D.compare(d, props.focus) === 0 }}
-                          style={{ "--shade": String(h().shade) }}
+                          style={{
+                            "--shade": String(h().shade),
+                            "grid-column-start":
+                              d.day === 1
+                                ? String(((d.dayOfWeek - props.weekStart + 7) % 7) + 1)
+                                : undefined,
+                          }}
                           aria-label={`${d.toLocaleString("en-US", { month: "long", day: "numeric" })}: ${h().count} planned`}
                           onClick={() => props.onPick(d)}
                           onDblClick={() => props.onOpen(d)}
