@@ -21,11 +21,13 @@ import {
 import { calendarEvents, eventsByDay, isTimed, type CalendarEvent } from "../events";
 import {
   findConflicts,
+  fitItIn,
   freeGaps,
   guidanceLabel,
   lengthText,
   rangeOf,
   type Conflict,
+  type Span,
   type Suggestion,
 } from "../guidance";
 import { allDayBars, dayPieces } from "../layout";
@@ -670,6 +672,27 @@ function HeatView(props: {
   );
 }
 
+function EventRow(props: { event: CalendarEvent; onSelect: (id: string) => void }) {
+  const e = () => props.event;
+  return (
+    <button
+      type="button"
+      class="agenda-item"
+      classList={{ done: !!e().plan?.done, struck: !!e().plan?.skipped }}
+      onClick={() => props.onSelect(e().id)}
+    >
+      <span class="when">{timeText(e())}</span>
+      <span class="what">{e().title}</span>
+      <Show when={e().plan?.done}>
+        <span class="badge">Done</span>
+      </Show>
+      <Show when={e().plan?.skipped}>
+        <span class="badge">Skipped</span>
+      </Show>
+    </button>
+  );
+}
+
 function EventList(props: { events: CalendarEvent[]; onSelect: (id: string) => void }) {
   return (
     <Show when={props.events.length} fallback={<p class="muted">Nothing planned.</p>}>
@@ -700,6 +723,25 @@ function EventList(props: { events: CalendarEvent[]; onSelect: (id: string) => v
   );
 }
 
+type AgendaRow = { event: CalendarEvent } | { gap: Span };
+
+/**
+ * A day's list: its events, and from today on each free gap of an hour or more placed before
+ * the first timed event that starts at or after the gap's end.
+ */
+function agendaRows(events: CalendarEvent[], gaps: Span[]): AgendaRow[] {
+  const rows: AgendaRow[] = [];
+  const left = gaps.filter((g) => g.end - g.start >= 3600000);
+  for (const e of events) {
+    if (isTimed(e)) {
+      while (left.length && e.start >= left[0].end) rows.push({ gap: left.shift()! });
+    }
+    rows.push({ event: e });
+  }
+  for (const g of left) rows.push({ gap: g });
+  return rows;
+}
+
 function Agenda(props: {
   days: string[];
   byDay: Map<string, CalendarEvent[]>;
@@ -709,38 +751,52 @@ function Agenda(props: {
   onSelect: (id: string) => void;
 }) {
   const withEvents = () => props.days.filter((d) => (props.byDay.get(d) ?? []).length > 0);
-  /** Free gaps of an hour or more, from today on, each before the first plan after it. */
-  const free = (d: string) =>
-    d < props.today
-      ? []
-      : freeGaps(d, props.byDay.get(d) ?? [], props.zone, props.now).filter(
-          (g) => g.end - g.start >= 3600000,
-        );
+  const gapsOf = (d: string) =>
+    d < props.today ? [] : freeGaps(d, props.byDay.get(d) ?? [], props.zone, props.now);
   return (
     <Show
       when={withEvents().length}
       fallback={<p class="muted">Nothing planned in these 30 days.</p>}
     >
       <For each={withEvents()}>
-        {(d) => (
-          <section class="agenda-day">
-            <h2>
-              {D.from(d).toLocaleString("en-US", {
-                weekday: "long",
-                month: "long",
-                day: "numeric",
-              })}
-            </h2>
-            <EventList events={props.byDay.get(d) ?? []} onSelect={props.onSelect} />
-            <For each={free(d)}>
-              {(g) => (
-                <p class="free-gap">
-                  Free {rangeOf(g, props.zone)}, {lengthText(Math.round((g.end - g.start) / 60000))}
-                </p>
-              )}
-            </For>
-          </section>
-        )}
+        {(d) => {
+          const events = () => props.byDay.get(d) ?? [];
+          const fits = () => (d < props.today ? new Map() : fitItIn(events(), gapsOf(d)));
+          return (
+            <section class="agenda-day">
+              <h2>
+                {D.from(d).toLocaleString("en-US", {
+                  weekday: "long",
+                  month: "long",
+                  day: "numeric",
+                })}
+              </h2>
+              <ul class="agenda-list">
+                <For each={agendaRows(events(), gapsOf(d))}>
+                  {(row) =>
+                    "gap" in row ? (
+                      <li class="free-gap">
+                        Free {rangeOf(row.gap, props.zone)},{" "}
+                        {lengthText(Math.round((row.gap.end - row.gap.start) / 60000))}
+                      </li>
+                    ) : (
+                      <li>
+                        <EventRow event={row.event} onSelect={props.onSelect} />
+                        <Show when={fits().has(row.event.id)}>
+                          <p class="fit-in">
+                            {fits().get(row.event.id)
+                              ? `When to fit it in: ${rangeOf(fits().get(row.event.id)!, props.zone)}`
+                              : "No free time left"}
+                          </p>
+                        </Show>
+                      </li>
+                    )
+                  }
+                </For>
+              </ul>
+            </section>
+          );
+        }}
       </For>
     </Show>
   );
