@@ -21,7 +21,11 @@ const changed = [
   "nutrition:shopping",
 ];
 
-/** The client's own day: the service takes it only for an account whose zone it does not know. */
+/**
+ * The client's own day, sent as `today` with schedule reads: the service takes it only for an
+ * account whose zone it does not know, so that "today", carried tasks and expiry agree with the
+ * device. Pages that read schedules set it from the signed-in account.
+ */
 let clientToday: () => string | undefined = () => undefined;
 export function useClientToday(fn: () => string | undefined) {
   clientToday = fn;

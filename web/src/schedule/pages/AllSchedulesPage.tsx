@@ -2,12 +2,12 @@ import { A } from "@solidjs/router";
 import { For, Show, createSignal } from "solid-js";
 import { displayMessage, isQuiet } from "../../lib/core/api/errors";
 import { useInfiniteList } from "../../lib/core/cache";
-import { usePreferences } from "../../lib/core/prefs/preferences";
+import { useAccount, usePreferences } from "../../lib/core/prefs/preferences";
 import { deleteOneTexts } from "../../lib/core/records/confirmTexts";
-import { today as todayIn } from "../../lib/core/records/dates";
+import { deviceTimeZone, today as todayIn } from "../../lib/core/records/dates";
 import { confirmAction } from "../../lib/core/shell/confirm";
 import { ShowMoreButton } from "../../ui/ShowMore";
-import { deleteSchedule, schedulePage, updateSchedule } from "../data";
+import { deleteSchedule, schedulePage, updateSchedule, useClientToday } from "../data";
 import { isExpired } from "../expiry";
 import { kindLabel } from "../kinds";
 import { editLink } from "../links";
@@ -20,6 +20,8 @@ import "../schedule.css";
 /** /schedule/all: every schedule by name; archived and expired ones behind the toggle. */
 export function AllSchedulesPage() {
   const prefs = usePreferences();
+  const account = useAccount();
+  useClientToday(() => (account()?.timezone ? undefined : todayIn(deviceTimeZone()).toString()));
   const today = () => todayIn(prefs().timeZone).toString();
   const [past, setPast] = createSignal(false);
   const [q, setQ] = createSignal("");
