@@ -12,6 +12,8 @@
 #include "areas/beacon/routes.h"
 #include "areas/cards/routes.h"
 #include "areas/files/routes.h"
+#include "areas/goals/operations.h"
+#include "areas/metrics/routes.h"
 #include "areas/notes/routes.h"
 #include "areas/schedules/routes.h"
 #include "auth/routes.h"
@@ -53,6 +55,8 @@ App::App(Services& services)
   notes::add_routes(api_, services_);
   files::add_routes(api_, services_);
   cards::add_routes(api_, services_);
+  metrics::add_routes(api_, services_);
+  goals::add_routes(api_, services_);
   schedules::add_routes(api_, services_);
 }
 
