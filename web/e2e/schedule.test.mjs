@@ -63,6 +63,7 @@ describe("schedule", () => {
       await page.goto(`${service.origin}/schedule/create`);
       await page.getByRole("heading", { name: "New schedule" }).waitFor();
       await page.getByLabel("Name").fill("Piano");
+      await page.getByLabel("I plan to").selectOption("task");
       await page.getByLabel("Repeats").selectOption("week");
       await page.getByLabel("Every N weeks").fill("2");
       await page.getByLabel("Starts").fill(monday.toString());

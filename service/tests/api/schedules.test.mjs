@@ -37,7 +37,7 @@ test("create, read, update, list and delete a schedule, with the form's field er
     [{ name: "x".repeat(201) }, "name", "At most 200 characters"],
     [{ kind: "dance" }, "kind", "Choose what you plan to do"],
     [{ kind: "project" }, "kind", "Not available yet"],
-    [{ kind: "metric" }, "kind", "Not available yet"],
+    [{ kind: "metric" }, "metricId", "Choose a metric"],
     [{ freq: "year" }, "freq", "Choose how it repeats"],
     [{ interval: 0 }, "interval", "At least 1"],
     [{ interval: 1001 }, "interval", "At most 1000"],
@@ -76,6 +76,23 @@ test("create, read, update, list and delete a schedule, with the form's field er
   assert.equal((await ada.delete(`/api/schedules/${note.id}`)).status, 204);
   assert.equal((await ada.get(`/api/schedules/${note.id}`)).status, 404);
   assert.equal((await ada.delete(`/api/schedules/${note.id}`)).status, 404);
+});
+
+test("a metric plan names its metric; another account's metric answers not_found", async () => {
+  const ada = await signedInClient(service);
+  const units = await ok(ada.get("/api/units?limit=100"));
+  const kg = units.items.find((u) => u.code === "kg");
+  const made = await ada.post("/api/metrics", { name: "Weight", unitId: kg.id });
+  assert.ok([200, 201].includes(made.status), made.text);
+  const weight = made.json;
+  const s = await plan(ada, { kind: "metric", name: "", metricId: weight.id, startsOn: "2026-01-05", noteFolderId: null });
+  assert.equal(s.name, `Log ${weight.name}`);
+  assert.deepEqual(s.subject, { id: weight.id, name: weight.name });
+  const [o] = await occ(ada, "2026-01-05", "2026-01-05");
+  assert.equal(o.metricId, weight.id);
+  assert.equal(o.subject.name, weight.name);
+  const bob = await signedInClient(service);
+  assert.equal((await bob.post("/api/schedules", { ...base, kind: "metric", name: "x", metricId: weight.id, startsOn: "2026-01-05" })).status, 404);
 });
 
 test("the list pages by name, filters with q literally and tells active from past", async () => {

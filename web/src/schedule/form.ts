@@ -8,6 +8,7 @@ export interface ScheduleFormValues extends Record<string, unknown> {
   name: string;
   kind: PlanKind;
   noteFolderId: string;
+  metricId: string;
   freq: Freq;
   interval: string;
   byWeekday: number[];
@@ -29,6 +30,7 @@ export function newFormValues(today: string, prefill: Prefill = {}): ScheduleFor
     name: "",
     kind,
     noteFolderId: prefill.noteFolderId ?? "",
+    metricId: prefill.metricId ?? "",
     freq: prefill.kind === "task" ? "once" : freq,
     interval: "1",
     byWeekday: [Temporal.PlainDate.from(start).dayOfWeek],
@@ -44,6 +46,7 @@ export function editFormValues(s: Schedule, from?: string): ScheduleFormValues {
     name: s.name,
     kind: s.kind,
     noteFolderId: s.noteFolderId ?? "",
+    metricId: s.metricId ?? "",
     freq: s.freq,
     interval: String(s.interval),
     byWeekday: [...s.byWeekday],
@@ -64,7 +67,7 @@ export function withFreq(v: ScheduleFormValues, freq: Freq): Partial<ScheduleFor
 
 /** The values after choosing the kind: every subject field cleared. */
 export function withKind(kind: PlanKind): Partial<ScheduleFormValues> {
-  return { kind, noteFolderId: "" };
+  return { kind, noteFolderId: "", metricId: "" };
 }
 
 export type FormErrors = Partial<Record<keyof ScheduleFormValues & string, string>>;
@@ -74,6 +77,7 @@ export function validateForm(v: ScheduleFormValues): FormErrors {
   const name = v.name.trim();
   if (v.kind === "task" && name === "") e.name = "Give the task a name";
   else if ([...name].length > 200) e.name = "At most 200 characters";
+  if (v.kind === "metric" && !v.metricId) e.metricId = "Choose a metric";
   if (v.freq !== "once") {
     const n = Number(v.interval);
     if (!Number.isInteger(n) || n < 1 || v.interval.trim() === "") e.interval = "At least 1";
@@ -95,7 +99,7 @@ export function formPayload(v: ScheduleFormValues, subjectName?: string | null):
   return {
     name: v.name.trim() || defaultName(v.kind, subjectName),
     kind: v.kind,
-    metricId: null,
+    metricId: v.kind === "metric" && v.metricId ? v.metricId : null,
     projectId: null,
     planId: null,
     tagId: null,

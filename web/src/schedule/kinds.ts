@@ -13,7 +13,7 @@ export interface KindInfo {
 }
 
 export const kindTable: readonly KindInfo[] = [
-  { kind: "metric", label: "Record a metric", minutes: 15, subject: "metricId", built: false },
+  { kind: "metric", label: "Record a metric", minutes: 15, subject: "metricId", built: true },
   { kind: "project", label: "Work on a project", minutes: 60, subject: "projectId", built: false },
   { kind: "workout", label: "Work out", minutes: 60, subject: "planId", built: false },
   { kind: "review", label: "Review flashcards", minutes: 20, subject: "tagId", built: false },

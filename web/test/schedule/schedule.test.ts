@@ -132,13 +132,19 @@ describe("the form", () => {
     ).toBe("once");
     expect(validateForm({ ...v, kind: "task", name: " " }).name).toBe("Give the task a name");
     expect(validateForm({ ...v, interval: "0" }).interval).toBe("At least 1");
+    expect(validateForm({ ...v, kind: "metric", metricId: "" }).metricId).toBe("Choose a metric");
+    expect(formPayload({ ...v, kind: "metric", metricId: "m1" }, "Weight")).toMatchObject({
+      name: "Log Weight",
+      metricId: "m1",
+      noteFolderId: null,
+    });
     expect(validateForm({ ...v, interval: "1001" }).interval).toBe("At most 1000");
     expect(validateForm({ ...v, byWeekday: [] }).byWeekday).toBe("Pick at least one weekday");
     expect(validateForm({ ...v, endsOn: "2026-01-01" }).endsOn).toBe(
       "Must be on or after the start",
     );
     const p = formPayload({ ...v, freq: "once", endsOn: "2026-03-01", byWeekday: [3, 1] });
-    expect([p.name, p.interval, p.endsOn, p.byWeekday]).toEqual(["Write a note", 1, null, []]);
+    expect([p.name, p.interval, p.endsOn, p.byWeekday]).toEqual(["Log a metric", 1, null, []]);
     expect(formPayload({ ...v, freq: "month", byMonthday: [-1, 5, 1, 5] }).byMonthday).toEqual([
       1, 5, -1,
     ]);

@@ -4,7 +4,7 @@ namespace qv::schedules {
 
 const std::vector<SubjectField>& subject_fields() {
   static const std::vector<SubjectField> all{
-      {"metricId", "metric_id", "", ""},
+      {"metricId", "metric_id", "metrics", ""},
       {"projectId", "project_id", "", ""},
       {"planId", "plan_id", "", ""},
       {"tagId", "tag_id", "", ""},
@@ -25,7 +25,7 @@ SubjectField field(std::string_view name) {
 
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> all{
-      {"metric", "Record a metric", 15, false, {field("metricId")}, "Choose a metric"},
+      {"metric", "Record a metric", 15, true, {field("metricId")}, "Choose a metric"},
       {"project", "Work on a project", 60, false, {field("projectId")}, "Choose a project"},
       {"workout", "Work out", 60, false, {field("planId")}, std::nullopt},
       {"review", "Review flashcards", 20, false, {field("tagId")}, std::nullopt},

@@ -5,6 +5,7 @@ import { usePreferences } from "../../lib/core/prefs/preferences";
 import { today as todayIn } from "../../lib/core/records/dates";
 import { Field, createForm } from "../../ui/form";
 import { noteTree } from "../../notes/data";
+import { metricsPage } from "../../metrics/data";
 import { createSchedule, scheduleById, splitSchedule, updateSchedule } from "../data";
 import {
   editFormValues,
@@ -36,6 +37,7 @@ const fields = {
   name: { label: "Name" },
   kind: { label: "I plan to" },
   noteFolderId: { label: "Folder" },
+  metricId: { label: "Metric" },
   freq: { label: "Repeats" },
   interval: { label: "Every" },
   byWeekday: { label: "On" },
@@ -78,6 +80,8 @@ function ScheduleForm(props: { schedule?: Schedule; from?: string; search: URLSe
     : newFormValues(today, prefill);
   const tree = createAsync(() => noteTree());
   const folders = () => tree()?.folders ?? [];
+  const metricList = createAsync(() => metricsPage(false));
+  const metrics = () => (metricList()?.items ?? []) as { id: string; name: string }[];
 
   const form = createForm<ScheduleFormValues>({ fields, validate: validateForm }, initial);
   const v = form.values;
@@ -109,9 +113,11 @@ function ScheduleForm(props: { schedule?: Schedule; from?: string; search: URLSe
   const submit = (e: Event) => {
     e.preventDefault();
     void form.submit(async (values) => {
-      const subject = (
-        folders().find((f) => f.id === values.noteFolderId) as { name: string } | undefined
-      )?.name;
+      const subject =
+        values.kind === "metric"
+          ? metrics().find((m) => m.id === values.metricId)?.name
+          : (folders().find((f) => f.id === values.noteFolderId) as { name: string } | undefined)
+              ?.name;
       const body = formPayload(values, subject);
       if (props.schedule && props.from) {
         await splitSchedule(props.schedule.id, { ...body, fromDate: values.startsOn });
@@ -202,6 +208,20 @@ function ScheduleForm(props: { schedule?: Schedule; from?: string; search: URLSe
               </select>
             )}
           </Field>
+          <Show when={v.kind === "metric"}>
+            <Field id={form.fieldId("metricId")} label="Metric" error={form.errors.metricId}>
+              {(a) => (
+                <select
+                  {...a}
+                  value={v.metricId}
+                  onChange={(e) => form.set("metricId", e.currentTarget.value)}
+                >
+                  <option value="">Choose a metric</option>
+                  <For each={metrics()}>{(m) => <option value={m.id}>{m.name}</option>}</For>
+                </select>
+              )}
+            </Field>
+          </Show>
           <Show when={v.kind === "note"}>
             <Field
               id={form.fieldId("noteFolderId")}
