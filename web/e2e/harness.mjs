@@ -201,17 +201,19 @@ const axeSource = readFileSync(join(webRoot, "node_modules", "axe-core", "axe.mi
 
 /**
  * Runs axe-core on the page as it is and returns its serious and critical violations, as
- * "rule: target" lines (empty when there are none).
+ * "rule: target" lines (empty when there are none). `include` (a CSS selector) limits the
+ * check to that part of the page.
  */
-export async function accessibilityProblems(page) {
+export async function accessibilityProblems(page, include = null) {
   // Evaluated rather than added as a script tag: the page's policy refuses inline scripts.
   if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
-  const violations = await page.evaluate(async () => {
+  const violations = await page.evaluate(async (include) => {
+    const context = include ? { include: [include] } : document;
     // eslint-disable-next-line no-undef
-    const result = await axe.run(document, { resultTypes: ["violations"] });
+    const result = await axe.run(context, { resultTypes: ["violations"] });
     return result.violations
       .filter((v) => v.impact === "serious" || v.impact === "critical")
       .flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(" ")}`));
-  });
+  }, include);
   return violations;
 }
