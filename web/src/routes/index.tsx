@@ -32,6 +32,11 @@ const patterns = [
   "/files",
   "/files/trash",
   "/files/:folderId",
+  "/schedule",
+  "/schedule/all",
+  "/schedule/create",
+  "/schedule/:id/edit",
+  "/schedule/:id/move",
   "/metrics",
   "/metrics/create",
   "/metrics/:metricId",
@@ -109,6 +114,17 @@ export const routes = (
       <Route path="/files" component={lazy(() => import("./(app)/files/index"))} />
       <Route path="/files/trash" component={lazy(() => import("./(app)/files/trash"))} />
       <Route path="/files/:folderId" component={lazy(() => import("./(app)/files/[folderId]"))} />
+      <Route path="/schedule" component={lazy(() => import("./(app)/schedule/index"))} />
+      <Route path="/schedule/all" component={lazy(() => import("./(app)/schedule/all"))} />
+      <Route path="/schedule/create" component={lazy(() => import("./(app)/schedule/create"))} />
+      <Route
+        path="/schedule/:id/edit"
+        component={lazy(() => import("./(app)/schedule/[id]/edit"))}
+      />
+      <Route
+        path="/schedule/:id/move"
+        component={lazy(() => import("./(app)/schedule/[id]/move"))}
+      />
       <Route
         path="/metrics"
         component={lazy(() => import("./(app)/metrics/index"))}
