@@ -10,6 +10,7 @@
 
 #include "areas/account/routes.h"
 #include "areas/beacon/routes.h"
+#include "areas/diagrams/routes.h"
 #include "areas/files/routes.h"
 #include "areas/notes/routes.h"
 #include "auth/routes.h"
@@ -50,6 +51,7 @@ App::App(Services& services)
   beacon::add_routes(api_, services_);
   notes::add_routes(api_, services_);
   files::add_routes(api_, services_);
+  diagrams::add_routes(api_, services_);
 }
 
 namespace {
