@@ -23,6 +23,10 @@ const patterns = [
   "/files",
   "/files/trash",
   "/files/:folderId",
+  "/diagrams",
+  "/diagrams/trash",
+  "/diagrams/:diagramId",
+  "/diagrams/:diagramId/edit",
   "/login",
   "/iam/verify",
   "/desktop/sign-in",
@@ -69,6 +73,16 @@ export const routes = (
       <Route path="/files" component={lazy(() => import("./(app)/files/index"))} />
       <Route path="/files/trash" component={lazy(() => import("./(app)/files/trash"))} />
       <Route path="/files/:folderId" component={lazy(() => import("./(app)/files/[folderId]"))} />
+      <Route path="/diagrams" component={lazy(() => import("./(app)/diagrams/index"))} />
+      <Route path="/diagrams/trash" component={lazy(() => import("./(app)/diagrams/trash"))} />
+      <Route
+        path="/diagrams/:diagramId"
+        component={lazy(() => import("./(app)/diagrams/[diagramId]/index"))}
+      />
+      <Route
+        path="/diagrams/:diagramId/edit"
+        component={lazy(() => import("./(app)/diagrams/[diagramId]/edit"))}
+      />
     </Route>
     <Route
       path="/login"

@@ -139,6 +139,16 @@ export class Editor {
     }
   }
 
+  /** A gesture spanning many events: one undo entry and one save from `open` to `close`. */
+  open(): void {
+    if (this.batchDepth++ === 0) this.pending = new Map();
+  }
+
+  close(): void {
+    if (this.batchDepth === 0) return;
+    if (--this.batchDepth === 0) this.finishBatch();
+  }
+
   /** Changes without an undo entry (merges, uploads finishing). */
   quietly<T>(work: () => T): T {
     const was = this.recordHistory;
@@ -198,6 +208,7 @@ export class Editor {
       this.byId.set(id, next);
       this.treeStale = true;
       if (follow && !next.isDeleted) this.follow(next);
+      this.emit("view");
       return next;
     });
   }

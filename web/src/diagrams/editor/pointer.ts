@@ -1,0 +1,356 @@
+import type { Element } from "../scene/types";
+import { absolutePoints, bounds, centre, inside, isLinear, rotate, withPoints } from "../engine/geometry";
+import { newElement } from "../engine/elements";
+import type { Editor, Tool } from "../engine/state";
+import { panBy, toScene, type Vec } from "../engine/view";
+import { GRID_SIZE } from "../scene/types";
+import { expandGroups, insertCopies } from "./actions";
+
+/**
+ * Pointer gestures on the canvas, one at a time: panning, drawing a shape, a line or a free
+ * stroke, moving or duplicating the selection, resizing, rotating, dragging a line's end,
+ * rubber-band selection and erasing. A gesture is one undo step.
+ */
+export interface Modifiers {
+  shift: boolean;
+  alt: boolean;
+  mod: boolean;
+}
+
+export type Handle = "nw" | "ne" | "sw" | "se" | "rotate" | "start" | "end";
+
+type Gesture =
+  | { kind: "pan"; last: Vec }
+  | { kind: "create"; id: string; origin: Vec; tool: Tool }
+  | { kind: "freedraw"; id: string; origin: Vec }
+  | { kind: "move"; last: Vec; ids: Set<string>; moved: boolean }
+  | { kind: "resize"; id: string; handle: Handle; start: Element }
+  | { kind: "rotate"; id: string }
+  | { kind: "point"; id: string; end: "start" | "end" }
+  | { kind: "band"; origin: Vec; now: Vec }
+  | { kind: "erase" };
+
+export interface PointerHost {
+  editor: Editor;
+  /** A drawing gesture ended: the tool goes back to select unless locked. */
+  finishedDrawing(id: string): void;
+  startText(at: Vec, container?: Element): void;
+  pickImage(at: Vec): void;
+  redraw(): void;
+}
+
+export const HANDLE_SIZE = 9;
+
+/** The selection's handles in scene coordinates (one element selected). */
+export function handlesOf(e: Element, zoom: number): Partial<Record<Handle, Vec>> {
+  if (isLinear(e)) {
+    const pts = absolutePoints(e);
+    return { start: pts[0]!, end: pts.at(-1)! };
+  }
+  const c = centre(e);
+  const pad = 4 / zoom;
+  const corner = (x: number, y: number) => rotate({ x, y }, c, e.angle);
+  return {
+    nw: corner(e.x - pad, e.y - pad),
+    ne: corner(e.x + e.width + pad, e.y - pad),
+    sw: corner(e.x - pad, e.y + e.height + pad),
+    se: corner(e.x + e.width + pad, e.y + e.height + pad),
+    rotate: corner(e.x + e.width / 2, e.y - 24 / zoom),
+  };
+}
+
+export class PointerGestures {
+  gesture: Gesture | null = null;
+  panHeld = false;
+
+  constructor(private host: PointerHost) {}
+
+  private get ed() {
+    return this.host.editor;
+  }
+
+  private snap(p: Vec): Vec {
+    if (!this.ed.view.grid) return p;
+    return { x: Math.round(p.x / GRID_SIZE) * GRID_SIZE, y: Math.round(p.y / GRID_SIZE) * GRID_SIZE };
+  }
+
+  /** The shape a line end dropped at `p` binds to (not the line itself). */
+  private bindTarget(p: Vec, except: string, m: Modifiers): Element | undefined {
+    if (m.mod) return undefined;
+    const list = this.ed.inBox({ minX: p.x - 1, minY: p.y - 1, maxX: p.x + 1, maxY: p.y + 1 });
+    for (let i = list.length - 1; i >= 0; i--) {
+      const e = list[i]!;
+      if (e.id === except || isLinear(e) || e.type === "freedraw" || e.type === "text") continue;
+      if (inside(e, p)) return e;
+    }
+    return undefined;
+  }
+
+  private handleAt(p: Vec): { id: string; handle: Handle } | undefined {
+    if (this.ed.selection.size !== 1) return undefined;
+    const id = [...this.ed.selection][0]!;
+    const e = this.ed.byId.get(id);
+    if (!e || e.locked) return undefined;
+    const r = HANDLE_SIZE / this.ed.view.zoom;
+    for (const [h, at] of Object.entries(handlesOf(e, this.ed.view.zoom))) {
+      if (Math.abs(at.x - p.x) <= r && Math.abs(at.y - p.y) <= r) return { id, handle: h as Handle };
+    }
+    return undefined;
+  }
+
+  down(screen: Vec, m: Modifiers, button: number, tool: Tool): void {
+    const ed = this.ed;
+    const p = toScene(screen, ed.view);
+    if (button === 1 || this.panHeld || tool === "hand" || (ed.viewMode && tool !== "eraser")) {
+      this.gesture = { kind: "pan", last: screen };
+      return;
+    }
+    if (ed.viewMode) return;
+    ed.open();
+    const s = this.snap(p);
+    switch (tool) {
+      case "select": {
+        const handle = this.handleAt(p);
+        if (handle) {
+          const e = ed.byId.get(handle.id)!;
+          if (handle.handle === "rotate") this.gesture = { kind: "rotate", id: handle.id };
+          else if (handle.handle === "start" || handle.handle === "end") this.gesture = { kind: "point", id: handle.id, end: handle.handle };
+          else this.gesture = { kind: "resize", id: handle.id, handle: handle.handle, start: { ...e } };
+          return;
+        }
+        const hit = ed.hitAt(p, 8 / ed.view.zoom);
+        if (hit) {
+          const ids = m.mod ? new Set([hit.id]) : expandGroups(ed, [hit.id]);
+          if (m.shift) {
+            const all = ed.selection.has(hit.id);
+            for (const id of ids) (all ? ed.selection.delete(id) : ed.selection.add(id));
+          } else if (!ed.selection.has(hit.id)) {
+            ed.selection = ids;
+          }
+          let moving = expandGroups(ed, ed.selection);
+          if (m.alt) {
+            const copies = insertCopies(ed, ed.live().filter((e) => moving.has(e.id)), 0, 0);
+            moving = new Set(copies.map((e) => e.id));
+          }
+          this.gesture = { kind: "move", last: p, ids: moving, moved: false };
+        } else {
+          if (!m.shift) ed.selection = new Set();
+          this.gesture = { kind: "band", origin: p, now: p };
+        }
+        ed.emit("view");
+        return;
+      }
+      case "rectangle":
+      case "diamond":
+      case "ellipse":
+      case "arrow":
+      case "line": {
+        const e = newElement(tool, s.x, s.y, ed.style);
+        ed.add([e]);
+        if (tool === "arrow" || tool === "line") {
+          const target = this.bindTarget(p, e.id, m);
+          if (target && tool === "arrow") ed.bind(e.id, "start", target.id);
+        }
+        this.gesture = { kind: "create", id: e.id, origin: s, tool };
+        return;
+      }
+      case "freedraw": {
+        const e = newElement("freedraw", p.x, p.y, ed.style);
+        ed.add([e]);
+        this.gesture = { kind: "freedraw", id: e.id, origin: p };
+        return;
+      }
+      case "text": {
+        ed.close();
+        const hit = ed.hitAt(p, 4 / ed.view.zoom);
+        const container = hit && !isLinear(hit) && hit.type !== "text" && hit.type !== "freedraw" && hit.type !== "image" ? hit : undefined;
+        this.host.startText(s, container);
+        return;
+      }
+      case "image":
+        ed.close();
+        this.host.pickImage(s);
+        return;
+      case "eraser":
+        this.gesture = { kind: "erase" };
+        this.erase(p);
+        return;
+      default:
+        ed.close();
+    }
+  }
+
+  private erase(p: Vec): void {
+    const hit = this.ed.hitAt(p, 6 / this.ed.view.zoom);
+    if (hit && !hit.locked) this.ed.remove(expandGroups(this.ed, [hit.id]));
+  }
+
+  move(screen: Vec, m: Modifiers): void {
+    const g = this.gesture;
+    if (!g) return;
+    const ed = this.ed;
+    const p = toScene(screen, ed.view);
+    switch (g.kind) {
+      case "pan":
+        ed.setView(panBy(ed.view, screen.x - g.last.x, screen.y - g.last.y));
+        g.last = screen;
+        return;
+      case "create": {
+        const s = this.snap(p);
+        const e = ed.byId.get(g.id)!;
+        if (g.tool === "arrow" || g.tool === "line") {
+          let dx = s.x - g.origin.x;
+          let dy = s.y - g.origin.y;
+          if (m.shift) {
+            const a = Math.round(Math.atan2(dy, dx) / (Math.PI / 12)) * (Math.PI / 12);
+            const len = Math.hypot(dx, dy);
+            dx = Math.cos(a) * len;
+            dy = Math.sin(a) * len;
+          }
+          const start = absolutePoints(e)[0]!;
+          ed.change(g.id, withPoints(e, [e.startBinding ? start : g.origin, { x: g.origin.x + dx, y: g.origin.y + dy }]), false);
+          if (e.startBinding) ed.reroute(ed.byId.get(g.id)!);
+        } else {
+          let w = s.x - g.origin.x;
+          let h = s.y - g.origin.y;
+          if (m.shift) {
+            const side = Math.max(Math.abs(w), Math.abs(h));
+            w = Math.sign(w || 1) * side;
+            h = Math.sign(h || 1) * side;
+          }
+          const x0 = m.alt ? g.origin.x - w : Math.min(g.origin.x, g.origin.x + w);
+          const y0 = m.alt ? g.origin.y - h : Math.min(g.origin.y, g.origin.y + h);
+          const width = m.alt ? Math.abs(w) * 2 : Math.abs(w);
+          const height = m.alt ? Math.abs(h) * 2 : Math.abs(h);
+          ed.change(g.id, { x: m.alt ? g.origin.x - Math.abs(w) : x0, y: m.alt ? g.origin.y - Math.abs(h) : y0, width, height });
+        }
+        return;
+      }
+      case "freedraw": {
+        const e = ed.byId.get(g.id)!;
+        const pts = [...(e.points ?? []), [p.x - e.x, p.y - e.y] as [number, number]];
+        const xs = pts.map((q) => q[0]);
+        const ys = pts.map((q) => q[1]);
+        ed.change(g.id, { points: pts, width: Math.max(...xs) - Math.min(...xs), height: Math.max(...ys) - Math.min(...ys) }, false);
+        return;
+      }
+      case "move": {
+        const dx = p.x - g.last.x;
+        const dy = p.y - g.last.y;
+        if (!dx && !dy) return;
+        g.last = p;
+        g.moved = true;
+        ed.moveBy(g.ids, dx, dy);
+        return;
+      }
+      case "resize": {
+        const e0 = g.start;
+        const c = centre(e0);
+        const local = rotate(p, c, -e0.angle);
+        let { x, y } = e0;
+        let x2 = e0.x + e0.width;
+        let y2 = e0.y + e0.height;
+        if (g.handle.includes("w")) x = local.x;
+        if (g.handle.includes("e")) x2 = local.x;
+        if (g.handle.includes("n")) y = local.y;
+        if (g.handle.includes("s")) y2 = local.y;
+        let width = Math.abs(x2 - x);
+        let height = Math.abs(y2 - y);
+        if (m.shift && e0.width && e0.height) {
+          const ratio = e0.width / e0.height;
+          if (width / height > ratio) height = width / ratio;
+          else width = height * ratio;
+        }
+        const patch: Partial<Element> = { x: Math.min(x, x2), y: Math.min(y, y2), width, height };
+        if (e0.type === "text" && e0.height) {
+          patch.fontSize = Math.max(4, ((e0.fontSize ?? 20) * height) / e0.height);
+        }
+        if (e0.points && e0.width && e0.height) {
+          patch.points = e0.points.map(([px, py]) => [(px * width) / (e0.width || 1), (py * height) / (e0.height || 1)]);
+        }
+        ed.change(g.id, patch);
+        return;
+      }
+      case "rotate": {
+        const e = ed.byId.get(g.id)!;
+        const c = centre(e);
+        let angle = Math.atan2(p.y - c.y, p.x - c.x) + Math.PI / 2;
+        if (m.shift) angle = Math.round(angle / (Math.PI / 12)) * (Math.PI / 12);
+        angle = ((angle % (2 * Math.PI)) + 2 * Math.PI) % (2 * Math.PI);
+        ed.change(g.id, { angle });
+        return;
+      }
+      case "point": {
+        const e = ed.byId.get(g.id)!;
+        const pts = absolutePoints(e);
+        const s = this.snap(p);
+        if (g.end === "start") pts[0] = s;
+        else pts[pts.length - 1] = s;
+        ed.change(g.id, withPoints(e, pts), false);
+        return;
+      }
+      case "band": {
+        g.now = p;
+        const box = {
+          minX: Math.min(g.origin.x, p.x),
+          minY: Math.min(g.origin.y, p.y),
+          maxX: Math.max(g.origin.x, p.x),
+          maxY: Math.max(g.origin.y, p.y),
+        };
+        const within = ed.inBox(box).filter((e) => {
+          const b = bounds(e);
+          return b.minX >= box.minX && b.maxX <= box.maxX && b.minY >= box.minY && b.maxY <= box.maxY && !(e.type === "text" && e.containerId);
+        });
+        ed.selection = expandGroups(ed, within.map((e) => e.id));
+        ed.emit("view");
+        return;
+      }
+      case "erase":
+        this.erase(p);
+        return;
+    }
+  }
+
+  up(screen: Vec, m: Modifiers): void {
+    const g = this.gesture;
+    this.gesture = null;
+    if (!g || g.kind === "pan") return;
+    const ed = this.ed;
+    const p = toScene(screen, ed.view);
+    try {
+      if (g.kind === "create") {
+        const e = ed.byId.get(g.id)!;
+        const tiny = isLinear(e) ? Math.hypot(e.width, e.height) < 2 : e.width < 2 && e.height < 2;
+        if (tiny) {
+          if (isLinear(e)) {
+            // A click places a default-length line.
+            const start = absolutePoints(e)[0]!;
+            ed.change(g.id, withPoints(e, [start, { x: start.x + 100, y: start.y }]), false);
+          } else {
+            ed.change(g.id, { width: 100, height: 100 });
+          }
+        }
+        if (g.tool === "arrow") {
+          const target = this.bindTarget(p, g.id, m);
+          if (target && target.id !== ed.byId.get(g.id)!.startBinding?.elementId) ed.bind(g.id, "end", target.id);
+          else if (target) ed.bind(g.id, "end", target.id);
+        }
+        ed.selection = new Set([g.id]);
+        this.host.finishedDrawing(g.id);
+      } else if (g.kind === "freedraw") {
+        ed.selection = new Set();
+        this.host.finishedDrawing(g.id);
+      } else if (g.kind === "point") {
+        const e = ed.byId.get(g.id)!;
+        if (e.type === "arrow") ed.bind(g.id, g.end, this.bindTarget(p, g.id, m)?.id ?? null);
+      }
+    } finally {
+      ed.close();
+    }
+    ed.emit("view");
+  }
+
+  band(): { origin: Vec; now: Vec } | null {
+    return this.gesture?.kind === "band" ? this.gesture : null;
+  }
+}
