@@ -45,6 +45,15 @@ async function drag(page, from, to) {
   await page.mouse.up();
 }
 
+/** Polls until the check passes (10 s at most). */
+async function until(check, explain = async () => "") {
+  for (let i = 0; i < 100; i++) {
+    if (await check()) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.fail(`gave up waiting: ${await explain()}`);
+}
+
 async function waitSaved(page) {
   await page.getByRole("status").filter({ hasText: /^Saved$/ }).waitFor();
 }
@@ -95,6 +104,104 @@ describe("diagrams", () => {
     await waitSaved(page);
     scene = await storedScene(page, id);
     assert.equal(live(scene).find((e) => e.id === b.id).y, b.y);
+    await context.close();
+  });
+
+  it("merges two devices' moves, and a deletion beats an earlier move", async () => {
+    const one = await signedInPage("merge");
+    const made = await pageApi(one.page, "POST", "/api/diagrams", { name: "Shared" });
+    const id = made.body.id;
+    const rect = (eid, x) => ({ id: eid, type: "rectangle", x, y: 100, width: 100, height: 80, version: 1, versionNonce: 1, seed: 7, backgroundColor: "#a5d8ff", fillStyle: "solid", index: eid === "p" ? "a0" : eid === "q" ? "a1" : "a2" });
+    const scene = { type: "excalidraw", version: 2, source: "quorvantis", elements: [rect("p", 100), rect("q", 400), rect("s", 700)], appState: {}, files: {} };
+    const saved = await pageApi(one.page, "PATCH", `/api/diagrams/${id}`, { scene: JSON.stringify(scene), version: 1 });
+    assert.equal(saved.status, 200);
+    // A second device of the same account: its own browser context with the same session cookies.
+    const twoContext = await browser.newContext({ viewport: { width: 1280, height: 860 }, storageState: await one.context.storageState() });
+    const two = await twoContext.newPage();
+    await one.page.goto(`${service.origin}/diagrams/${id}`);
+    await two.goto(`${service.origin}/diagrams/${id}`);
+    await one.page.getByRole("application", { name: "Diagram canvas" }).waitFor();
+    await two.getByRole("application", { name: "Diagram canvas" }).waitFor();
+    const box = await canvasBox(one.page);
+    const at = (x, y) => [x + 0, y + 0];
+    void box;
+    // Device one moves p and s; device two, which has not seen that yet, moves q.
+    await drag(one.page, at(150, 140), at(150, 440));
+    await drag(one.page, at(750, 140), at(750, 240));
+    await waitSaved(one.page);
+    await drag(two, at(450, 140), at(450, 440));
+    await waitSaved(two);
+    // Device two has now merged the move of s; it deletes s.
+    await two.mouse.click(box.x + 750, box.y + 240);
+    await two.keyboard.press("Delete");
+    await waitSaved(two);
+    // Device one saves again (a small move of p) and so meets the deletion.
+    await drag(one.page, at(150, 440), at(160, 440));
+    await waitSaved(one.page);
+    const result = await storedScene(one.page, id);
+    const byId = Object.fromEntries(result.elements.map((e) => [e.id, e]));
+    assert.ok(byId.p.y > 350, `p moved: ${byId.p.y}`);
+    assert.ok(byId.q.y > 350, `q moved: ${JSON.stringify(result.elements)}`);
+    assert.equal(byId.s.isDeleted, true);
+    await twoContext.close();
+    await one.context.close();
+  });
+
+  it("shows a pasted PNG, and a tab closed 100 ms after an edit still saves", async () => {
+    const { context, page } = await signedInPage("paste");
+    const made = await pageApi(page, "POST", "/api/diagrams", { name: "Pictures" });
+    const id = made.body.id;
+    await page.goto(`${service.origin}/diagrams/${id}`);
+    const canvas = page.getByRole("application", { name: "Diagram canvas" });
+    await canvas.focus();
+    const box = await canvasBox(page);
+    await page.mouse.move(box.x + 300, box.y + 300);
+    // A 40 by 40 red PNG made in the page, pasted as the system clipboard would.
+    await page.evaluate(async () => {
+      const c = document.createElement("canvas");
+      c.width = 40;
+      c.height = 40;
+      const ctx = c.getContext("2d");
+      ctx.fillStyle = "#ff0000";
+      ctx.fillRect(0, 0, 40, 40);
+      const blob = await new Promise((r) => c.toBlob(r, "image/png"));
+      const data = new DataTransfer();
+      data.items.add(new File([blob], "image.png", { type: "image/png" }));
+      document.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true }));
+    });
+    await until(async () => {
+      const scene = await storedScene(page, id);
+      return scene.elements.some((e) => e.type === "image" && e.status === "saved" && /^[0-9a-f-]{36}$/.test(e.fileId));
+    }, async () => `status: ${await page.getByRole("status").allTextContents()}`);
+    const scene = await storedScene(page, id);
+    const image = scene.elements.find((e) => e.type === "image");
+    assert.ok(image, JSON.stringify(scene));
+    const files = await pageApi(page, "GET", "/api/files");
+    const file = files.body.items.find((f) => f.id === image.fileId);
+    assert.ok(file, JSON.stringify(files.body).slice(0, 500) + " " + image.fileId);
+    assert.match(file.name, /^Diagram image \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.png$/);
+    // The picture is drawn: the canvas is red where it lies.
+    await page.waitForFunction(() => {
+      const c = document.querySelector("canvas.diagram-canvas");
+      const dpr = window.devicePixelRatio || 1;
+      const px = c.getContext("2d").getImageData(300 * dpr, 300 * dpr, 1, 1).data;
+      return px[0] > 200 && px[1] < 60 && px[2] < 60;
+    });
+
+    // An edit, then the tab closes 100 ms later: the keepalive save lands.
+    await page.keyboard.press("r");
+    await drag(page, [600, 100], [700, 180]);
+    await page.waitForTimeout(100);
+    await page.close({ runBeforeUnload: false });
+    const other = await context.newPage();
+    await other.goto(`${service.origin}/diagrams`);
+    let rectangles = 0;
+    for (let i = 0; i < 50 && rectangles === 0; i++) {
+      const r = await pageApi(other, "GET", `/api/diagrams/${id}`);
+      rectangles = JSON.parse(r.body.scene).elements.filter((e) => e.type === "rectangle").length;
+      if (!rectangles) await other.waitForTimeout(100);
+    }
+    assert.equal(rectangles, 1);
     await context.close();
   });
 });
