@@ -6,6 +6,8 @@ import { accessibilityProblems, launchBrowser, newEmail, pageApi, signIn, startS
 
 let service;
 let browser;
+// The shell's search button belongs to the shell's own checks.
+const SHELL = { exclude: [".search-button"] };
 
 before(async () => {
   service = await startService();
@@ -202,6 +204,125 @@ describe("diagrams", () => {
       if (!rectangles) await other.waitForTimeout(100);
     }
     assert.equal(rectangles, 1);
+    await context.close();
+  });
+
+  it("exports an .excalidraw file that imports beside the drawing in one undo step; r in the name field is an r", async () => {
+    const { context, page } = await signedInPage("export");
+    const made = await pageApi(page, "POST", "/api/diagrams", { name: "Plan" });
+    const id = made.body.id;
+    await page.goto(`${service.origin}/diagrams/${id}`);
+    await page.getByRole("application", { name: "Diagram canvas" }).focus();
+    await page.keyboard.press("r");
+    await drag(page, [100, 100], [200, 180]);
+    await page.keyboard.press("o");
+    await drag(page, [300, 100], [400, 180]);
+    await waitSaved(page);
+
+    await page.keyboard.press("Control+Shift+E");
+    const dialog = page.getByRole("dialog", { name: "Export and import" });
+    await dialog.waitFor();
+    const [download] = await Promise.all([
+      page.waitForEvent("download"),
+      dialog.getByRole("button", { name: "Save as .excalidraw" }).click(),
+    ]);
+    assert.equal(download.suggestedFilename(), "Plan.excalidraw");
+    const path = await download.path();
+    const exported = JSON.parse(await (await import("node:fs/promises")).readFile(path, "utf8"));
+    assert.equal(exported.type, "excalidraw");
+    assert.equal(exported.elements.length, 2);
+
+    const [chooser] = await Promise.all([
+      page.waitForEvent("filechooser"),
+      dialog.getByRole("button", { name: "Import file" }).click(),
+    ]);
+    await chooser.setFiles(path);
+    await until(async () => live(await storedScene(page, id)).length === 4);
+    const scene = await storedScene(page, id);
+    const before = live(scene).slice(0, 2);
+    const imported = live(scene).slice(2);
+    const rightEdge = Math.max(...before.map((e) => e.x + e.width));
+    assert.ok(imported.every((e) => e.x > rightEdge), "imported beside the drawing");
+    assert.ok(imported.every((e) => !before.some((b) => b.id === e.id)), "fresh ids");
+    await page.getByRole("application", { name: "Diagram canvas" }).focus();
+    await page.keyboard.press("Control+z");
+    await until(async () => live(await storedScene(page, id)).length === 2);
+
+    // Typing in the name field types; no tool shortcut fires.
+    await page.getByRole("button", { name: "Plan" }).click();
+    const field = page.getByRole("textbox", { name: "Diagram name" });
+    await field.fill("");
+    await field.pressSequentially("rr");
+    await field.press("Enter");
+    await page.getByRole("button", { name: "rr" }).waitFor();
+    assert.equal((await pageApi(page, "GET", `/api/diagrams/${id}`)).body.name, "rr");
+    assert.equal(await page.locator('[data-tool="rectangle"]').getAttribute("aria-pressed"), "false");
+    await context.close();
+  });
+
+  it("lists, searches, renames, trashes and restores diagrams; pages pass axe in light and dark", async () => {
+    const { context, page } = await signedInPage("pages");
+    for (const name of ["Alpha", "Beta 100%", "Gamma"]) await pageApi(page, "POST", "/api/diagrams", { name });
+    const shot = process.env.QV_SCREENSHOTS;
+    for (const theme of ["light", "dark"]) {
+      await page.evaluate((t) => localStorage.setItem("theme", t), theme);
+      await page.goto(`${service.origin}/diagrams`);
+      await page.getByRole("link", { name: "Gamma", exact: true }).waitFor();
+      assert.deepEqual(await accessibilityProblems(page, SHELL), [], `list in ${theme}`);
+      if (shot) await page.screenshot({ path: `${shot}/diagrams-list-${theme}.png` });
+    }
+    await page.getByRole("searchbox", { name: "Search diagrams" }).fill("100%");
+    await page.getByRole("link", { name: "Gamma", exact: true }).waitFor({ state: "detached" });
+    await page.getByRole("link", { name: "Beta 100%", exact: true }).waitFor();
+    await page.getByRole("searchbox", { name: "Search diagrams" }).fill("nothing like it");
+    await page.getByRole("button", { name: "Clear search" }).click();
+    await page.getByRole("link", { name: "Gamma", exact: true }).waitFor();
+
+    await page.getByRole("link", { name: "Edit Alpha" }).click();
+    await page.getByRole("heading", { name: "Edit diagram" }).waitFor();
+    assert.deepEqual(await accessibilityProblems(page, SHELL), [], "rename page");
+    await page.getByLabel("Name").fill("   ");
+    await page.getByRole("button", { name: "Save diagram" }).click();
+    await page.getByText("Give the diagram a name.").waitFor();
+    await page.getByLabel("Name").fill("Alpha two");
+    await page.getByRole("button", { name: "Save diagram" }).click();
+    await page.getByRole("link", { name: "Alpha two", exact: true }).waitFor();
+
+    await page.getByRole("link", { name: "Edit Gamma" }).click();
+    await page.getByRole("button", { name: "Move to trash" }).click();
+    await page.getByRole("link", { name: "Open the trash" }).click();
+    await page.getByRole("heading", { name: "Trash" }).waitFor();
+    await page.getByText("Items in the trash still use storage until you delete them forever.").waitFor();
+    assert.deepEqual(await accessibilityProblems(page, SHELL), [], "trash page");
+    await page.getByRole("button", { name: "Restore" }).click();
+    await page.getByText("Restored Gamma.").waitFor();
+    await page.getByText("The trash is empty.").waitFor();
+
+    // The canvas in both themes.
+    const d = (await pageApi(page, "GET", "/api/diagrams?q=alpha")).body.items[0];
+    for (const theme of ["light", "dark"]) {
+      await page.evaluate((t) => localStorage.setItem("theme", t), theme);
+      await page.goto(`${service.origin}/diagrams/${d.id}`);
+      await page.getByRole("application", { name: "Diagram canvas" }).focus();
+      if (theme === "light") {
+        await page.keyboard.press("r");
+        await drag(page, [120, 120], [320, 240]);
+        await page.keyboard.press("a");
+        await drag(page, [330, 180], [520, 180]);
+        await page.keyboard.press("t");
+        const box = await canvasBox(page);
+        await page.mouse.click(box.x + 540, box.y + 170);
+        await page.keyboard.type("Hello");
+        await page.keyboard.press("Escape");
+        await waitSaved(page);
+      }
+      assert.deepEqual(await accessibilityProblems(page, SHELL), [], `canvas in ${theme}`);
+      if (shot) await page.screenshot({ path: `${shot}/diagrams-canvas-${theme}.png` });
+    }
+    const missing = `${service.origin}/diagrams/00000000-0000-4000-8000-000000000000`;
+    await page.goto(missing);
+    await page.getByRole("heading", { name: "Diagram not found" }).waitFor();
+    await page.getByText("This diagram no longer exists.").waitFor();
     await context.close();
   });
 });

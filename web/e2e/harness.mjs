@@ -201,14 +201,15 @@ export function pageApi(page, method, path, body) {
  * Runs axe-core on the page and answers its serious and critical violations (none is the
  * pass), each as "rule: target…" for the assertion message.
  */
-export async function accessibilityProblems(page) {
+export async function accessibilityProblems(page, { exclude = [] } = {}) {
   const source = readFileSync(join(webRoot, "node_modules/axe-core/axe.min.js"), "utf8");
   await page.evaluate(source);
-  const violations = await page.evaluate(async () => {
-    const result = await globalThis.axe.run(document, { resultTypes: ["violations"] });
+  const violations = await page.evaluate(async (exclude) => {
+    const context = exclude.length ? { exclude: exclude.map((s) => [s]) } : document;
+    const result = await globalThis.axe.run(context, { resultTypes: ["violations"] });
     return result.violations
       .filter((v) => v.impact === "serious" || v.impact === "critical")
       .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).slice(0, 5).join(", ")}`);
-  });
+  }, exclude);
   return violations;
 }

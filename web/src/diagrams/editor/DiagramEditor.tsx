@@ -1,5 +1,19 @@
 import { A, useNavigate } from "@solidjs/router";
 import { For, Show, createSignal, onCleanup, onMount } from "solid-js";
+import { Dynamic } from "solid-js/web";
+import MousePointer2 from "lucide-solid/icons/mouse-pointer-2";
+import Square from "lucide-solid/icons/square";
+import Diamond from "lucide-solid/icons/diamond";
+import Circle from "lucide-solid/icons/circle";
+import ArrowRight from "lucide-solid/icons/arrow-right";
+import Minus from "lucide-solid/icons/minus";
+import Pencil from "lucide-solid/icons/pencil";
+import TypeIcon from "lucide-solid/icons/type";
+import ImageIcon from "lucide-solid/icons/image";
+import Hand from "lucide-solid/icons/hand";
+import Eraser from "lucide-solid/icons/eraser";
+import Lock from "lucide-solid/icons/lock";
+import LockOpen from "lucide-solid/icons/lock-open";
 import "@fontsource/kalam/400.css";
 import "@fontsource/cascadia-code/400.css";
 import { useCommandModule, useCommandRegion } from "../../lib/core/commands/solid";
@@ -33,6 +47,20 @@ import { IMPORT_ERRORS, ImportError, importFile, importSceneText } from "../io/i
 import { ExportDialog } from "./ExportDialog";
 import { PropertiesPanel } from "./PropertiesPanel";
 import { NameField } from "./NameField";
+
+const TOOL_ICONS: Record<Tool, typeof Square> = {
+  select: MousePointer2,
+  rectangle: Square,
+  diamond: Diamond,
+  ellipse: Circle,
+  arrow: ArrowRight,
+  line: Minus,
+  freedraw: Pencil,
+  text: TypeIcon,
+  image: ImageIcon,
+  hand: Hand,
+  eraser: Eraser,
+};
 
 const CLIPBOARD_TYPE = "application/vnd.excalidraw.clipboard+json";
 const CLIPBOARD_MAX = 20 * 1024 * 1024;
@@ -263,7 +291,7 @@ export function DiagramEditor(props: DiagramEditorProps) {
     if (!editor.toolLocked) setTool("select");
     editor.selection = e && (e.text ?? "").trim() ? new Set([e.containerId ?? e.id]) : new Set();
     redraw();
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
   };
 
   const onTextInput = (value: string) => {
@@ -607,8 +635,10 @@ export function DiagramEditor(props: DiagramEditorProps) {
   let pinch: { dist: number; zoom: number } | null = null;
 
   const onPointerDown = (e: PointerEvent) => {
+    // The canvas takes focus itself; the default would take it from a text box opened here.
+    e.preventDefault();
     if (textEdit()) commitText();
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
     canvas.setPointerCapture(e.pointerId);
     const at = local(e);
     if (e.pointerType === "touch") {
@@ -714,7 +744,7 @@ export function DiagramEditor(props: DiagramEditorProps) {
     document.addEventListener("copy", copyListener);
     document.addEventListener("cut", cutListener);
     document.addEventListener("paste", onPaste);
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
     onCleanup(() => {
       observer.disconnect();
       window.removeEventListener("pagehide", onPageHide);
@@ -770,7 +800,7 @@ export function DiagramEditor(props: DiagramEditorProps) {
                 data-tool={t.tool}
                 onClick={() => setTool(t.tool)}
               >
-                <span aria-hidden="true">{t.title.slice(0, 1)}</span>
+                <Dynamic component={TOOL_ICONS[t.tool]} size={18} aria-hidden="true" />
                 <span class="visually-hidden">{t.title}</span>
               </button>
             )}
@@ -782,7 +812,7 @@ export function DiagramEditor(props: DiagramEditorProps) {
             title="Keep tool active after drawing — Q"
             onClick={() => controls.toggleToolLock()}
           >
-            <span aria-hidden="true">🔒</span>
+            <Dynamic component={controls.toolLocked() ? Lock : LockOpen} size={18} aria-hidden="true" />
             <span class="visually-hidden">Keep tool active after drawing</span>
           </button>
         </div>
@@ -842,7 +872,7 @@ export function DiagramEditor(props: DiagramEditorProps) {
           onImport={(f) => void importFromFile(f)}
           onClose={() => {
             setExportOpen(false);
-            canvas.focus();
+            canvas.focus({ preventScroll: true });
           }}
         />
       </Show>

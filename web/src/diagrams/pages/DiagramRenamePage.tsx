@@ -84,7 +84,7 @@ export function DiagramRenamePage(props: { id: string }) {
                 <button type="submit" class="button primary" disabled={busy()}>
                   Save diagram
                 </button>
-                <button type="button" class="button danger" disabled={busy()} onClick={() => void trash()}>
+                <button type="button" class="button diagrams-danger" disabled={busy()} onClick={() => void trash()}>
                   Move to trash
                 </button>
               </div>

@@ -1,5 +1,6 @@
 import { A, useNavigate, useSearchParams } from "@solidjs/router";
 import { For, Show, createSignal, onCleanup } from "solid-js";
+import PencilIcon from "lucide-solid/icons/pencil";
 import { displayMessage, isQuiet } from "../../lib/core/api/errors";
 import { useInfiniteList } from "../../lib/core/cache";
 import { ShowMoreButton } from "../../ui/ShowMore";
@@ -113,7 +114,7 @@ export function DiagramsListPage() {
                 <span class="muted">{editedText(d.updatedAt)}</span>
               </div>
               <A href={`/diagrams/${d.id}/edit`} class="button small diagram-card-edit" aria-label={`Edit ${d.name}`} title="Edit">
-                ✎
+                <PencilIcon size={16} aria-hidden="true" />
               </A>
             </li>
           )}

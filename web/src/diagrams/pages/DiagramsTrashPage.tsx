@@ -70,7 +70,7 @@ export function DiagramsTrashPage() {
       <div class="diagrams-header">
         <h1>Trash</h1>
         <Show when={shown().length > 0}>
-          <button type="button" class="button danger" disabled={busy.isBusy()} onClick={() => void empty()}>
+          <button type="button" class="button diagrams-danger" disabled={busy.isBusy()} onClick={() => void empty()}>
             Empty trash
           </button>
         </Show>
@@ -112,7 +112,7 @@ export function DiagramsTrashPage() {
                 <button type="button" class="button small" disabled={busy.isBusy(d.id)} onClick={() => void restore(d)}>
                   Restore
                 </button>
-                <button type="button" class="button small danger" disabled={busy.isBusy(d.id)} onClick={() => void purge(d)}>
+                <button type="button" class="button small diagrams-danger" disabled={busy.isBusy(d.id)} onClick={() => void purge(d)}>
                   Delete forever
                 </button>
               </div>
