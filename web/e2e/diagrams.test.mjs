@@ -1,6 +1,13 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { accessibilityProblems, launchBrowser, newEmail, pageApi, signIn, startService } from "./harness.mjs";
+import {
+  accessibilityProblems,
+  launchBrowser,
+  newEmail,
+  pageApi,
+  signIn,
+  startService,
+} from "./harness.mjs";
 
 // The diagram canvas end to end: drawing, bound arrows, undo, saving and the pages around it.
 
@@ -42,7 +49,10 @@ async function drag(page, from, to) {
   await page.mouse.move(box.x + from[0], box.y + from[1]);
   await page.mouse.down();
   for (let i = 1; i <= 5; i++) {
-    await page.mouse.move(box.x + from[0] + ((to[0] - from[0]) * i) / 5, box.y + from[1] + ((to[1] - from[1]) * i) / 5);
+    await page.mouse.move(
+      box.x + from[0] + ((to[0] - from[0]) * i) / 5,
+      box.y + from[1] + ((to[1] - from[1]) * i) / 5,
+    );
   }
   await page.mouse.up();
 }
@@ -57,7 +67,10 @@ async function until(check, explain = async () => "") {
 }
 
 async function waitSaved(page) {
-  await page.getByRole("status").filter({ hasText: /^Saved$/ }).waitFor();
+  await page
+    .getByRole("status")
+    .filter({ hasText: /^Saved$/ })
+    .waitFor();
 }
 
 describe("diagrams", () => {
@@ -82,7 +95,10 @@ describe("diagrams", () => {
 
     let scene = await storedScene(page, id);
     const [a, b, arrow] = live(scene);
-    assert.deepEqual(live(scene).map((e) => e.type), ["rectangle", "rectangle", "arrow"]);
+    assert.deepEqual(
+      live(scene).map((e) => e.type),
+      ["rectangle", "rectangle", "arrow"],
+    );
     assert.equal(arrow.startBinding.elementId, a.id);
     assert.equal(arrow.endBinding.elementId, b.id);
     assert.ok(a.boundElements.some((r) => r.id === arrow.id));
@@ -99,7 +115,10 @@ describe("diagrams", () => {
     const followed = live(scene).find((e) => e.id === arrow.id);
     assert.ok(moved.y > b.y + 250);
     const end = [followed.x + followed.points.at(-1)[0], followed.y + followed.points.at(-1)[1]];
-    assert.ok(end[1] > moved.y - 20 && end[1] < moved.y + moved.height + 20, `end ${end} vs ${moved.y}`);
+    assert.ok(
+      end[1] > moved.y - 20 && end[1] < moved.y + moved.height + 20,
+      `end ${end} vs ${moved.y}`,
+    );
 
     // Undo puts the shape back.
     await page.keyboard.press("Control+z");
@@ -113,12 +132,38 @@ describe("diagrams", () => {
     const one = await signedInPage("merge");
     const made = await pageApi(one.page, "POST", "/api/diagrams", { name: "Shared" });
     const id = made.body.id;
-    const rect = (eid, x) => ({ id: eid, type: "rectangle", x, y: 100, width: 100, height: 80, version: 1, versionNonce: 1, seed: 7, backgroundColor: "#a5d8ff", fillStyle: "solid", index: eid === "p" ? "a0" : eid === "q" ? "a1" : "a2" });
-    const scene = { type: "excalidraw", version: 2, source: "quorvantis", elements: [rect("p", 100), rect("q", 400), rect("s", 700)], appState: {}, files: {} };
-    const saved = await pageApi(one.page, "PATCH", `/api/diagrams/${id}`, { scene: JSON.stringify(scene), version: 1 });
+    const rect = (eid, x) => ({
+      id: eid,
+      type: "rectangle",
+      x,
+      y: 100,
+      width: 100,
+      height: 80,
+      version: 1,
+      versionNonce: 1,
+      seed: 7,
+      backgroundColor: "#a5d8ff",
+      fillStyle: "solid",
+      index: eid === "p" ? "a0" : eid === "q" ? "a1" : "a2",
+    });
+    const scene = {
+      type: "excalidraw",
+      version: 2,
+      source: "quorvantis",
+      elements: [rect("p", 100), rect("q", 400), rect("s", 700)],
+      appState: {},
+      files: {},
+    };
+    const saved = await pageApi(one.page, "PATCH", `/api/diagrams/${id}`, {
+      scene: JSON.stringify(scene),
+      version: 1,
+    });
     assert.equal(saved.status, 200);
     // A second device of the same account: its own browser context with the same session cookies.
-    const twoContext = await browser.newContext({ viewport: { width: 1280, height: 860 }, storageState: await one.context.storageState() });
+    const twoContext = await browser.newContext({
+      viewport: { width: 1280, height: 860 },
+      storageState: await one.context.storageState(),
+    });
     const two = await twoContext.newPage();
     await one.page.goto(`${service.origin}/diagrams/${id}`);
     await two.goto(`${service.origin}/diagrams/${id}`);
@@ -171,10 +216,15 @@ describe("diagrams", () => {
       data.items.add(new File([blob], "image.png", { type: "image/png" }));
       document.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true }));
     });
-    await until(async () => {
-      const scene = await storedScene(page, id);
-      return scene.elements.some((e) => e.type === "image" && e.status === "saved" && /^[0-9a-f-]{36}$/.test(e.fileId));
-    }, async () => `status: ${await page.getByRole("status").allTextContents()}`);
+    await until(
+      async () => {
+        const scene = await storedScene(page, id);
+        return scene.elements.some(
+          (e) => e.type === "image" && e.status === "saved" && /^[0-9a-f-]{36}$/.test(e.fileId),
+        );
+      },
+      async () => `status: ${await page.getByRole("status").allTextContents()}`,
+    );
     const scene = await storedScene(page, id);
     const image = scene.elements.find((e) => e.type === "image");
     assert.ok(image, JSON.stringify(scene));
@@ -242,8 +292,14 @@ describe("diagrams", () => {
     const before = live(scene).slice(0, 2);
     const imported = live(scene).slice(2);
     const rightEdge = Math.max(...before.map((e) => e.x + e.width));
-    assert.ok(imported.every((e) => e.x > rightEdge), "imported beside the drawing");
-    assert.ok(imported.every((e) => !before.some((b) => b.id === e.id)), "fresh ids");
+    assert.ok(
+      imported.every((e) => e.x > rightEdge),
+      "imported beside the drawing",
+    );
+    assert.ok(
+      imported.every((e) => !before.some((b) => b.id === e.id)),
+      "fresh ids",
+    );
     await page.getByRole("application", { name: "Diagram canvas" }).focus();
     await page.keyboard.press("Control+z");
     await until(async () => live(await storedScene(page, id)).length === 2);
@@ -256,13 +312,17 @@ describe("diagrams", () => {
     await field.press("Enter");
     await page.getByRole("button", { name: "rr" }).waitFor();
     assert.equal((await pageApi(page, "GET", `/api/diagrams/${id}`)).body.name, "rr");
-    assert.equal(await page.locator('[data-tool="rectangle"]').getAttribute("aria-pressed"), "false");
+    assert.equal(
+      await page.locator('[data-tool="rectangle"]').getAttribute("aria-pressed"),
+      "false",
+    );
     await context.close();
   });
 
   it("lists, searches, renames, trashes and restores diagrams; pages pass axe in light and dark", async () => {
     const { context, page } = await signedInPage("pages");
-    for (const name of ["Alpha", "Beta 100%", "Gamma"]) await pageApi(page, "POST", "/api/diagrams", { name });
+    for (const name of ["Alpha", "Beta 100%", "Gamma"])
+      await pageApi(page, "POST", "/api/diagrams", { name });
     const shot = process.env.QV_SCREENSHOTS;
     for (const theme of ["light", "dark"]) {
       await page.evaluate((t) => localStorage.setItem("theme", t), theme);
@@ -292,7 +352,9 @@ describe("diagrams", () => {
     await page.getByRole("button", { name: "Move to trash" }).click();
     await page.getByRole("link", { name: "Open the trash" }).click();
     await page.getByRole("heading", { name: "Trash" }).waitFor();
-    await page.getByText("Items in the trash still use storage until you delete them forever.").waitFor();
+    await page
+      .getByText("Items in the trash still use storage until you delete them forever.")
+      .waitFor();
     assert.deepEqual(await accessibilityProblems(page, SHELL), [], "trash page");
     await page.getByRole("button", { name: "Restore" }).click();
     await page.getByText("Restored Gamma.").waitFor();

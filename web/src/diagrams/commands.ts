@@ -55,6 +55,8 @@ export interface DiagramControls {
   clear(): void;
   panHold(): () => void;
   commitText(): void;
+  flowchartAdd(dir: "left" | "right" | "up" | "down"): void;
+  flowchartGo(dir: "left" | "right" | "up" | "down"): void;
 }
 
 export interface DiagramContext {
@@ -73,6 +75,7 @@ const TOOLS: [Tool, string, string, string[]][] = [
   ["image", "diagrams.tool.image", "Insert image", ["9"]],
   ["hand", "diagrams.tool.hand", "Hand (pan)", ["h"]],
   ["eraser", "diagrams.tool.eraser", "Eraser", ["e", "0"]],
+  ["bucket", "diagrams.tool.bucket", "Bucket fill", ["b"]],
 ];
 
 export const TOOL_LIST = TOOLS.map(([tool, id, title, keys]) => ({ tool, id, title, keys }));
@@ -103,54 +106,131 @@ export function diagramCommands(): C[] {
     extra: Partial<C> = {},
   ): C => ({ ...canvas, id, title, keys, run: (ctx) => run(c(ctx)), ...extra });
   list.push(
-    simple("diagrams.tool.lock", "Keep tool active after drawing", ["q"], (x) => x.toggleToolLock(), {
-      checked: (ctx) => c(ctx).toolLocked(),
-    }),
-    simple("diagrams.escape", "Step back: finish the line, leave the editor or group, deselect", ["escape"], (x) => x.escape()),
+    simple(
+      "diagrams.tool.lock",
+      "Keep tool active after drawing",
+      ["q"],
+      (x) => x.toggleToolLock(),
+      {
+        checked: (ctx) => c(ctx).toolLocked(),
+      },
+    ),
+    simple(
+      "diagrams.escape",
+      "Step back: finish the line, leave the editor or group, deselect",
+      ["escape"],
+      (x) => x.escape(),
+    ),
     simple("diagrams.undo", "Undo", ["mod+z"], (x) => x.undo(), { repeat: true }),
-    simple("diagrams.redo", "Redo", ["mod+shift+z", { key: "mod+y", platform: "other" }], (x) => x.redo(), { repeat: true }),
+    simple(
+      "diagrams.redo",
+      "Redo",
+      ["mod+shift+z", { key: "mod+y", platform: "other" }],
+      (x) => x.redo(),
+      { repeat: true },
+    ),
     simple("diagrams.select-all", "Select all", ["mod+a"], (x) => x.selectAll()),
-    simple("diagrams.delete", "Delete", [
-      { key: "delete", when: withSelection },
-      { key: "backspace", when: withSelection },
-    ], (x) => x.deleteSelection(), { enabled: withSelection }),
-    simple("diagrams.duplicate", "Duplicate", ["mod+d"], (x) => x.duplicate(), { enabled: withSelection }),
-    simple("diagrams.text.edit", "Edit text or add a label", [{ key: "enter", when: (ctx) => c(ctx).selectionCount() === 1 }], (x) => x.editText(), { enabled: (ctx) => c(ctx).selectionCount() === 1 }),
-    { ...canvas, id: "diagrams.copy", title: "Copy", keys: ["mod+c"], run: (ctx, _a, source) => c(ctx).copy(source) },
-    { ...canvas, id: "diagrams.cut", title: "Cut", keys: ["mod+x"], run: (ctx, _a, source) => c(ctx).cut(source) },
-    { ...canvas, id: "diagrams.paste", title: "Paste", keys: ["mod+v"], run: (ctx, _a, source) => c(ctx).paste(source) },
+    simple(
+      "diagrams.delete",
+      "Delete",
+      [
+        { key: "delete", when: withSelection },
+        { key: "backspace", when: withSelection },
+      ],
+      (x) => x.deleteSelection(),
+      { enabled: withSelection },
+    ),
+    simple("diagrams.duplicate", "Duplicate", ["mod+d"], (x) => x.duplicate(), {
+      enabled: withSelection,
+    }),
+    simple(
+      "diagrams.text.edit",
+      "Edit text or add a label",
+      [{ key: "enter", when: (ctx) => c(ctx).selectionCount() === 1 }],
+      (x) => x.editText(),
+      { enabled: (ctx) => c(ctx).selectionCount() === 1 },
+    ),
+    {
+      ...canvas,
+      id: "diagrams.copy",
+      title: "Copy",
+      keys: ["mod+c"],
+      run: (ctx, _a, source) => c(ctx).copy(source),
+    },
+    {
+      ...canvas,
+      id: "diagrams.cut",
+      title: "Cut",
+      keys: ["mod+x"],
+      run: (ctx, _a, source) => c(ctx).cut(source),
+    },
+    {
+      ...canvas,
+      id: "diagrams.paste",
+      title: "Paste",
+      keys: ["mod+v"],
+      run: (ctx, _a, source) => c(ctx).paste(source),
+    },
     simple("diagrams.copy.png", "Copy to clipboard as PNG", ["alt+shift+c"], (x) => x.copyPng()),
     simple("diagrams.copy.svg", "Copy to clipboard as SVG", [], (x) => x.copySvg()),
     simple("diagrams.style.copy", "Copy styles", ["mod+alt+c"], (x) => x.copyStyles()),
     simple("diagrams.style.paste", "Paste styles", ["mod+alt+v"], (x) => x.pasteStyles()),
     simple("diagrams.order.backward", "Send backward", ["[", "mod+["], (x) => x.order("backward")),
     simple("diagrams.order.forward", "Bring forward", ["]", "mod+]"], (x) => x.order("forward")),
-    simple("diagrams.order.back", "Send to back", ["mod+shift+[", { key: "mod+alt+[", platform: "mac" }], (x) => x.order("back")),
-    simple("diagrams.order.front", "Bring to front", ["mod+shift+]", { key: "mod+alt+]", platform: "mac" }], (x) => x.order("front")),
+    simple(
+      "diagrams.order.back",
+      "Send to back",
+      ["mod+shift+[", { key: "mod+alt+[", platform: "mac" }],
+      (x) => x.order("back"),
+    ),
+    simple(
+      "diagrams.order.front",
+      "Bring to front",
+      ["mod+shift+]", { key: "mod+alt+]", platform: "mac" }],
+      (x) => x.order("front"),
+    ),
     simple("diagrams.align.left", "Align left", ["mod+shift+arrowleft"], (x) => x.align("left")),
     simple("diagrams.align.hcenter", "Align horizontal centers", [], (x) => x.align("hcenter")),
-    simple("diagrams.align.right", "Align right", ["mod+shift+arrowright"], (x) => x.align("right")),
+    simple("diagrams.align.right", "Align right", ["mod+shift+arrowright"], (x) =>
+      x.align("right"),
+    ),
     simple("diagrams.align.top", "Align top", ["mod+shift+arrowup"], (x) => x.align("top")),
     simple("diagrams.align.vcenter", "Align vertical centers", [], (x) => x.align("vcenter")),
-    simple("diagrams.align.bottom", "Align bottom", ["mod+shift+arrowdown"], (x) => x.align("bottom")),
-    simple("diagrams.distribute.horizontal", "Distribute horizontally", ["alt+h"], (x) => x.distribute("horizontal")),
-    simple("diagrams.distribute.vertical", "Distribute vertically", ["alt+v"], (x) => x.distribute("vertical")),
+    simple("diagrams.align.bottom", "Align bottom", ["mod+shift+arrowdown"], (x) =>
+      x.align("bottom"),
+    ),
+    simple("diagrams.distribute.horizontal", "Distribute horizontally", ["alt+h"], (x) =>
+      x.distribute("horizontal"),
+    ),
+    simple("diagrams.distribute.vertical", "Distribute vertically", ["alt+v"], (x) =>
+      x.distribute("vertical"),
+    ),
     simple("diagrams.flip.horizontal", "Flip horizontal", ["shift+h"], (x) => x.flip("horizontal")),
     simple("diagrams.flip.vertical", "Flip vertical", ["shift+v"], (x) => x.flip("vertical")),
-    simple("diagrams.group", "Group selection", ["mod+g"], (x) => x.group(), { enabled: (ctx) => c(ctx).selectionCount() >= 2 }),
+    simple("diagrams.group", "Group selection", ["mod+g"], (x) => x.group(), {
+      enabled: (ctx) => c(ctx).selectionCount() >= 2,
+    }),
     simple("diagrams.ungroup", "Ungroup", ["mod+shift+g"], (x) => x.ungroup()),
     simple("diagrams.lock", "Lock", ["mod+shift+l"], (x) => x.lock(), { enabled: withSelection }),
     simple("diagrams.unlock-all", "Unlock all", [], (x) => x.unlockAll()),
     simple("diagrams.font.up", "Increase font size", ["mod+shift+."], (x) => x.font(4)),
     simple("diagrams.font.down", "Decrease font size", ["mod+shift+,"], (x) => x.font(-4)),
-    simple("diagrams.zoom.in", "Zoom in", ["mod+=", "mod+shift+="], (x) => x.zoomBy(1.2), { repeat: true }),
+    simple("diagrams.zoom.in", "Zoom in", ["mod+=", "mod+shift+="], (x) => x.zoomBy(1.2), {
+      repeat: true,
+    }),
     simple("diagrams.zoom.out", "Zoom out", ["mod+-"], (x) => x.zoomBy(1 / 1.2), { repeat: true }),
     simple("diagrams.zoom.reset", "Reset zoom to 100%", ["mod+0"], (x) => x.zoomReset()),
     simple("diagrams.zoom.fit", "Zoom to fit", ["shift+1"], (x) => x.zoomFit()),
     simple("diagrams.zoom.selection", "Zoom to selection", ["shift+2"], (x) => x.zoomSelection()),
-    simple("diagrams.snapping", "Snap to other shapes", ["alt+s"], (x) => x.toggleSnapping(), { checked: (ctx) => c(ctx).snapping() }),
-    simple("diagrams.grid", "Show and snap to the grid", ["mod+'"], (x) => x.toggleGrid(), { checked: (ctx) => c(ctx).grid() }),
-    simple("diagrams.view-mode", "View mode", ["alt+r"], (x) => x.toggleViewMode(), { checked: (ctx) => c(ctx).viewMode() }),
+    simple("diagrams.snapping", "Snap to other shapes", ["alt+s"], (x) => x.toggleSnapping(), {
+      checked: (ctx) => c(ctx).snapping(),
+    }),
+    simple("diagrams.grid", "Show and snap to the grid", ["mod+'"], (x) => x.toggleGrid(), {
+      checked: (ctx) => c(ctx).grid(),
+    }),
+    simple("diagrams.view-mode", "View mode", ["alt+r"], (x) => x.toggleViewMode(), {
+      checked: (ctx) => c(ctx).viewMode(),
+    }),
     simple("diagrams.clear", "Clear canvas", ["mod+delete", "mod+backspace"], (x) => x.clear()),
     {
       ...canvas,
@@ -167,13 +247,57 @@ export function diagramCommands(): C[] {
     ["down", 0, 1],
   ] as const) {
     list.push(
-      simple(`diagrams.nudge.${dir}`, `Nudge ${dir}`, [{ key: `arrow${dir}`, repeat: true, when: withSelection }], (x) => x.nudge(dx, dy), { enabled: withSelection }),
-      simple(`diagrams.nudge.${dir}.far`, `Nudge ${dir} far`, [{ key: `shift+arrow${dir}`, repeat: true, when: withSelection }], (x) => x.nudge(dx * 10, dy * 10), { enabled: withSelection }),
+      simple(
+        `diagrams.nudge.${dir}`,
+        `Nudge ${dir}`,
+        [{ key: `arrow${dir}`, repeat: true, when: withSelection }],
+        (x) => x.nudge(dx, dy),
+        { enabled: withSelection },
+      ),
+      simple(
+        `diagrams.flowchart.add.${dir}`,
+        `Add a connected shape ${dir}`,
+        [{ key: `mod+arrow${dir}`, when: withSelection }],
+        (x) => x.flowchartAdd(dir),
+        { enabled: withSelection },
+      ),
+      simple(
+        `diagrams.flowchart.go.${dir}`,
+        `Go to the connected shape ${dir}`,
+        [{ key: `alt+arrow${dir}`, when: withSelection }],
+        (x) => x.flowchartGo(dir),
+        { enabled: withSelection },
+      ),
+      simple(
+        `diagrams.nudge.${dir}.far`,
+        `Nudge ${dir} far`,
+        [{ key: `shift+arrow${dir}`, repeat: true, when: withSelection }],
+        (x) => x.nudge(dx * 10, dy * 10),
+        { enabled: withSelection },
+      ),
     );
   }
   for (const cmd of list) {
     const inner = cmd.run;
-    const mutating = !["diagrams.escape", "diagrams.copy", "diagrams.copy.png", "diagrams.copy.svg", "diagrams.style.copy", "diagrams.select-all", "diagrams.pan.hold", "diagrams.view-mode", "diagrams.snapping", "diagrams.grid"].includes(cmd.id) && !cmd.id.startsWith("diagrams.zoom") && !cmd.id.startsWith("diagrams.tool.");
+    const mutating =
+      ![
+        "diagrams.escape",
+        "diagrams.copy",
+        "diagrams.copy.png",
+        "diagrams.copy.svg",
+        "diagrams.style.copy",
+        "diagrams.select-all",
+        "diagrams.pan.hold",
+        "diagrams.flowchart.go.left",
+        "diagrams.flowchart.go.right",
+        "diagrams.flowchart.go.up",
+        "diagrams.flowchart.go.down",
+        "diagrams.view-mode",
+        "diagrams.snapping",
+        "diagrams.grid",
+      ].includes(cmd.id) &&
+      !cmd.id.startsWith("diagrams.zoom") &&
+      !cmd.id.startsWith("diagrams.tool.");
     if (mutating && inner) cmd.run = (ctx, a, s) => (editing(ctx) ? inner(ctx, a, s) : false);
   }
   list.push(

@@ -6,10 +6,18 @@ import { resetStorageStateForTests } from "../../src/lib/core/storage";
 const scene = (...elements: { id: string; version: number; x?: number }[]) =>
   JSON.stringify({
     type: "excalidraw",
-    elements: elements.map((e) => ({ type: "rectangle", width: 10, height: 10, versionNonce: 1, ...e })),
+    elements: elements.map((e) => ({
+      type: "rectangle",
+      width: 10,
+      height: 10,
+      versionNonce: 1,
+      ...e,
+    })),
   });
 const ids = (text: string | null) =>
-  (JSON.parse(text!).elements as { id: string; version: number }[]).map((e) => `${e.id}@${e.version}`);
+  (JSON.parse(text!).elements as { id: string; version: number }[]).map(
+    (e) => `${e.id}@${e.version}`,
+  );
 
 describe("the unsaved record two tabs share", () => {
   beforeEach(() => {

@@ -16,7 +16,10 @@ import {
 import { ApiRequestError } from "../../src/lib/core/api/errors";
 
 describe("the hand-drawn look", () => {
-  const rect = (seed: number) => readElements([{ id: "a", type: "rectangle", width: 100, height: 60, seed, backgroundColor: "#ffc9c9" }]).elements[0]!;
+  const rect = (seed: number) =>
+    readElements([
+      { id: "a", type: "rectangle", width: 100, height: 60, seed, backgroundColor: "#ffc9c9" },
+    ]).elements[0]!;
   it("gives the same paths for the same seed and others for another", () => {
     expect(freshShapePaths(rect(42))).toEqual(freshShapePaths(rect(42)));
     expect(freshShapePaths(rect(42))).not.toEqual(freshShapePaths(rect(43)));
@@ -41,10 +44,22 @@ describe("the view", () => {
 
 describe("SVG sizes and image names", () => {
   it.each([
-    [{ width: null, height: null, viewBox: null }, { width: 300, height: 150, viewBox: "0 0 300 150", drawWidth: 600, drawHeight: 300 }],
-    [{ width: null, height: null, viewBox: "0 0 40 20" }, { width: 40, height: 20, viewBox: "0 0 40 20", drawWidth: 80, drawHeight: 40 }],
-    [{ width: "100", height: null, viewBox: null }, { width: 100, height: 50, viewBox: "0 0 100 50", drawWidth: 200, drawHeight: 100 }],
-    [{ width: "4000px", height: "1000", viewBox: null }, { width: 4000, height: 1000, viewBox: "0 0 4000 1000", drawWidth: 2048, drawHeight: 512 }],
+    [
+      { width: null, height: null, viewBox: null },
+      { width: 300, height: 150, viewBox: "0 0 300 150", drawWidth: 600, drawHeight: 300 },
+    ],
+    [
+      { width: null, height: null, viewBox: "0 0 40 20" },
+      { width: 40, height: 20, viewBox: "0 0 40 20", drawWidth: 80, drawHeight: 40 },
+    ],
+    [
+      { width: "100", height: null, viewBox: null },
+      { width: 100, height: 50, viewBox: "0 0 100 50", drawWidth: 200, drawHeight: 100 },
+    ],
+    [
+      { width: "4000px", height: "1000", viewBox: null },
+      { width: 4000, height: 1000, viewBox: "0 0 4000 1000", drawWidth: 2048, drawHeight: 512 },
+    ],
   ])("%j", (attrs, expected) => expect(svgSize(attrs)).toEqual(expected));
 
   const at = new Date(2026, 0, 2, 3, 4, 5);
@@ -55,13 +70,29 @@ describe("SVG sizes and image names", () => {
     ["unnamed", "image/webp", "Diagram image 2026-01-02 03.04.05.webp"],
     ["holiday.jpg", "image/jpeg", "holiday.jpg"],
     ["logo.svg", "image/svg+xml", "logo.png"],
-  ])("%s (%s) is named %s", (name, type, expected) => expect(imageName(name, type, at)).toBe(expected));
+  ])("%s (%s) is named %s", (name, type, expected) =>
+    expect(imageName(name, type, at)).toBe(expected),
+  );
 });
 
 describe("SVG export", () => {
   it("escapes text and attributes", () => {
-    const [t] = readElements([{ id: "t", type: "text", text: '<script>alert("x")</script>&', width: 50, height: 20, strokeColor: '"><script>' }]).elements;
-    const svg = exportSvg([t!], () => undefined, { dark: false, background: true, sceneData: false, scale: 1 });
+    const [t] = readElements([
+      {
+        id: "t",
+        type: "text",
+        text: '<script>alert("x")</script>&',
+        width: 50,
+        height: 20,
+        strokeColor: '"><script>',
+      },
+    ]).elements;
+    const svg = exportSvg([t!], () => undefined, {
+      dark: false,
+      background: true,
+      sceneData: false,
+      scale: 1,
+    });
     expect(svg).not.toContain("<script>");
     expect(svg).toContain(escapeXml('<script>alert("x")</script>&'));
   });
@@ -76,7 +107,10 @@ describe("undo", () => {
     ed.change(e.id, { x: 50 });
     // Another device changed the colour (and, later, y) meanwhile.
     const current = ed.byId.get(e.id)!;
-    ed.mergeRemote([{ ...current, strokeColor: "#e03131", y: 30, version: current.version + 5 }], []);
+    ed.mergeRemote(
+      [{ ...current, strokeColor: "#e03131", y: 30, version: current.version + 5 }],
+      [],
+    );
     ed.undo();
     const after = ed.byId.get(e.id)!;
     expect(after.x).toBe(0);
@@ -97,7 +131,13 @@ describe("undo", () => {
   it("a bound arrow follows its shape", () => {
     const ed = new Editor(emptyScene());
     const box = newElement("rectangle", 200, 0, DEFAULT_STYLE, { width: 100, height: 100 });
-    const arrow = newElement("arrow", 0, 50, DEFAULT_STYLE, { points: [[0, 0], [150, 0]], width: 150 });
+    const arrow = newElement("arrow", 0, 50, DEFAULT_STYLE, {
+      points: [
+        [0, 0],
+        [150, 0],
+      ],
+      width: 150,
+    });
     ed.add([box, arrow]);
     ed.bind(arrow.id, "end", box.id);
     const end = () => {
@@ -152,7 +192,7 @@ describe("the save queue", () => {
     [100, true],
     [70_000, false],
   ])("uses keepalive for a %s-byte scene when the page hides: %s", async (size, keepalive) => {
-    const send = vi.fn(async (_s: string, v: number) => ({ version: v + 1 }));
+    const send = vi.fn(async (_s: string, v: number, _k: boolean) => ({ version: v + 1 }));
     const { queue, setScene } = setUp(send);
     setScene(JSON.stringify({ elements: [], pad: "x".repeat(size) }));
     queue.changed();
@@ -161,7 +201,11 @@ describe("the save queue", () => {
   });
 
   it("rebases on a conflict at most 5 times per round", async () => {
-    const conflict = new ApiRequestError({ message: "Version conflict", code: "version_conflict", status: 409 });
+    const conflict = new ApiRequestError({
+      message: "Version conflict",
+      code: "version_conflict",
+      status: 409,
+    });
     const send = vi.fn(async () => {
       throw conflict;
     });
@@ -175,7 +219,11 @@ describe("the save queue", () => {
   });
 
   it("saves the merged scene with the new version after a rebase", async () => {
-    const conflict = new ApiRequestError({ message: "Version conflict", code: "version_conflict", status: 409 });
+    const conflict = new ApiRequestError({
+      message: "Version conflict",
+      code: "version_conflict",
+      status: 409,
+    });
     const send = vi.fn(async (_s: string, v: number) => {
       if (v === 1) throw conflict;
       return { version: v + 1 };
@@ -206,7 +254,11 @@ describe("the save queue", () => {
 
   it("fails without retrying when the error will not pass, keeping the device record", async () => {
     const send = vi.fn(async () => {
-      throw new ApiRequestError({ message: "Must be a diagram scene", code: "invalid", status: 422 });
+      throw new ApiRequestError({
+        message: "Must be a diagram scene",
+        code: "invalid",
+        status: 422,
+      });
     });
     const { queue, statuses, deps } = setUp(send);
     queue.changed();
@@ -224,5 +276,28 @@ describe("the save queue", () => {
     await queue.flush();
     expect(send).not.toHaveBeenCalled();
     expect(statusText(statuses.at(-1)!)).toMatch(/^Could not save: This diagram is over 16 MiB/);
+  });
+});
+
+describe("flowchart keys", () => {
+  it("adds a connected shape in a direction and goes back to it", async () => {
+    const { flowchartAdd, flowchartGo } = await import("../../src/diagrams/editor/actions");
+    const ed = new Editor(emptyScene());
+    const first = newElement("diamond", 0, 0, DEFAULT_STYLE, { width: 80, height: 60 });
+    ed.add([first]);
+    ed.selection = new Set([first.id]);
+    flowchartAdd(ed, "right", ed.style, (type, x, y, extra) =>
+      newElement(type, x, y, DEFAULT_STYLE, extra),
+    );
+    const [, added, arrow] = ed.live();
+    expect(added!.type).toBe("diamond");
+    expect(added!.x).toBe(180);
+    expect(arrow!.startBinding!.elementId).toBe(first.id);
+    expect(arrow!.endBinding!.elementId).toBe(added!.id);
+    expect([...ed.selection]).toEqual([added!.id]);
+    flowchartGo(ed, "left");
+    expect([...ed.selection]).toEqual([first.id]);
+    flowchartGo(ed, "left");
+    expect([...ed.selection]).toEqual([first.id]);
   });
 });

@@ -25,14 +25,19 @@ const rect = (id: string, extra: Record<string, unknown> = {}) => ({
   versionNonce: 5,
   ...extra,
 });
-const one = (raw: Record<string, unknown>, options = {}) => readElements([raw], options).elements[0];
+const one = (raw: Record<string, unknown>, options = {}) =>
+  readElements([raw], options).elements[0];
 
 describe("reading normalises every element", () => {
   it.each([
     ["unknown types are dropped", [{ id: "a", type: "frame" }], []],
     ["a line with one point is dropped", [{ id: "a", type: "line", points: [[0, 0]] }], []],
     ["a free stroke with no points is dropped", [{ id: "a", type: "freedraw", points: [] }], []],
-    ["a free stroke with one point stays", [{ id: "a", type: "freedraw", points: [[0, 0]] }], ["a"]],
+    [
+      "a free stroke with one point stays",
+      [{ id: "a", type: "freedraw", points: [[0, 0]] }],
+      ["a"],
+    ],
     ["deleted elements are dropped without tombstones", [rect("a", { isDeleted: true })], []],
     ["a deleted duplicate is dropped", [rect("a"), rect("a", { isDeleted: true })], ["a"]],
   ])("%s", (_name, list, ids) => {
@@ -77,7 +82,9 @@ describe("reading normalises every element", () => {
     [4, 1],
     ["x", 1],
   ])("font family %s reads as %s", (family, expected) => {
-    expect(one({ id: "t", type: "text", text: "hi", fontFamily: family })!.fontFamily).toBe(expected);
+    expect(one({ id: "t", type: "text", text: "hi", fontFamily: family })!.fontFamily).toBe(
+      expected,
+    );
   });
 
   it.each([
@@ -87,19 +94,45 @@ describe("reading normalises every element", () => {
     [{ endArrowhead: null }, null],
     [{ endArrowhead: "spear" }, null],
   ])("arrowhead %j reads as %s", (extra, expected) => {
-    const e = one({ id: "a", type: "arrow", points: [[0, 0], [5, 5]], ...extra });
+    const e = one({
+      id: "a",
+      type: "arrow",
+      points: [
+        [0, 0],
+        [5, 5],
+      ],
+      ...extra,
+    });
     expect(e!.endArrowhead).toBe(expected);
   });
 
   it("drops dangling containers, bindings and bound entries", () => {
     const { elements } = readElements([
-      rect("box", { boundElements: [{ id: "gone", type: "arrow" }, { id: "arr", type: "arrow" }, { id: "lbl", type: "text" }] }),
-      { id: "arr", type: "arrow", points: [[0, 0], [1, 1]], startBinding: { elementId: "box" }, endBinding: { elementId: "missing", gap: 3 } },
+      rect("box", {
+        boundElements: [
+          { id: "gone", type: "arrow" },
+          { id: "arr", type: "arrow" },
+          { id: "lbl", type: "text" },
+        ],
+      }),
+      {
+        id: "arr",
+        type: "arrow",
+        points: [
+          [0, 0],
+          [1, 1],
+        ],
+        startBinding: { elementId: "box" },
+        endBinding: { elementId: "missing", gap: 3 },
+      },
       { id: "lbl", type: "text", text: "x", containerId: "box" },
       { id: "orphan", type: "text", text: "y", containerId: "nowhere" },
     ]);
     const [box, arr, lbl, orphan] = elements;
-    expect(box!.boundElements).toEqual([{ id: "arr", type: "arrow" }, { id: "lbl", type: "text" }]);
+    expect(box!.boundElements).toEqual([
+      { id: "arr", type: "arrow" },
+      { id: "lbl", type: "text" },
+    ]);
     expect(arr!.startBinding).toEqual({ elementId: "box", fixedPoint: [0.5, 0.5], gap: 6 });
     expect(arr!.endBinding).toBeNull();
     expect(lbl!.containerId).toBe("box");
@@ -108,14 +141,18 @@ describe("reading normalises every element", () => {
 
   it("keeps unknown types aside only when asked, and writes them back", () => {
     const raw = { id: "f1", type: "magic-frame", payload: [1, 2] };
-    const s = readScene(JSON.stringify({ type: "excalidraw", elements: [rect("a"), raw] }), { keepUnknown: true });
+    const s = readScene(JSON.stringify({ type: "excalidraw", elements: [rect("a"), raw] }), {
+      keepUnknown: true,
+    });
     expect(s.elements.map((e) => e.id)).toEqual(["a"]);
     expect(JSON.parse(writeScene(s)).elements[1]).toEqual(raw);
     expect(readScene(JSON.stringify({ elements: [raw] })).unknown).toEqual([]);
   });
 
   it("clamps the zoom, reads the grid and refuses what is no scene", () => {
-    const s = readScene(JSON.stringify({ elements: [], appState: { zoom: { value: 99 }, gridModeEnabled: true } }));
+    const s = readScene(
+      JSON.stringify({ elements: [], appState: { zoom: { value: 99 }, gridModeEnabled: true } }),
+    );
     expect(s.view.zoom).toBe(30);
     expect(s.view.grid).toBe(true);
     for (const text of ["", "nope", "[]", '{"elements":3}']) {
@@ -138,7 +175,11 @@ describe("reading normalises every element", () => {
   });
 
   it("gives order keys that increase in list order", () => {
-    const { elements } = readElements([rect("a", { index: "a5" }), rect("b", { index: "a1" }), rect("c")]);
+    const { elements } = readElements([
+      rect("a", { index: "a5" }),
+      rect("b", { index: "a1" }),
+      rect("c"),
+    ]);
     const keys = elements.map((e) => e.index);
     expect([...keys].sort()).toEqual(keys);
     expect(keys[0]).toBe("a5");
@@ -172,11 +213,36 @@ describe("merging", () => {
     one(rect(id, { version, versionNonce, ...extra }), { tombstones: true })!;
 
   it.each([
-    ["moves of different shapes both survive", [el("a", 2, 1, { x: 50 }), el("b", 1, 1)], [el("a", 1, 1), el("b", 2, 1, { x: 70 })], { a: 50, b: 70 }],
-    ["a deletion beats an earlier move", [el("a", 3, 1, { isDeleted: true })], [el("a", 2, 1, { x: 9 })], { a: "deleted" }],
-    ["a move after the deletion brings it back", [el("a", 3, 1, { isDeleted: true })], [el("a", 4, 1, { x: 9 })], { a: 9 }],
-    ["equal versions: the lower nonce wins", [el("a", 2, 7, { x: 1 })], [el("a", 2, 3, { x: 2 })], { a: 2 }],
-    ["equal versions and nonces: local", [el("a", 2, 3, { x: 1 })], [el("a", 2, 3, { x: 2 })], { a: 1 }],
+    [
+      "moves of different shapes both survive",
+      [el("a", 2, 1, { x: 50 }), el("b", 1, 1)],
+      [el("a", 1, 1), el("b", 2, 1, { x: 70 })],
+      { a: 50, b: 70 },
+    ],
+    [
+      "a deletion beats an earlier move",
+      [el("a", 3, 1, { isDeleted: true })],
+      [el("a", 2, 1, { x: 9 })],
+      { a: "deleted" },
+    ],
+    [
+      "a move after the deletion brings it back",
+      [el("a", 3, 1, { isDeleted: true })],
+      [el("a", 4, 1, { x: 9 })],
+      { a: 9 },
+    ],
+    [
+      "equal versions: the lower nonce wins",
+      [el("a", 2, 7, { x: 1 })],
+      [el("a", 2, 3, { x: 2 })],
+      { a: 2 },
+    ],
+    [
+      "equal versions and nonces: local",
+      [el("a", 2, 3, { x: 1 })],
+      [el("a", 2, 3, { x: 2 })],
+      { a: 1 },
+    ],
   ])("%s", (_n, local, remote, expected) => {
     const merged = mergeElements(local, remote);
     const got = Object.fromEntries(merged.map((e) => [e.id, e.isDeleted ? "deleted" : e.x]));
@@ -193,7 +259,11 @@ describe("merging", () => {
   });
 
   it("an element being edited keeps the local copy", () => {
-    const merged = mergeElements([el("a", 1, 9, { x: 1 })], [el("a", 5, 1, { x: 2 })], new Set(["a"]));
+    const merged = mergeElements(
+      [el("a", 1, 9, { x: 1 })],
+      [el("a", 5, 1, { x: 2 })],
+      new Set(["a"]),
+    );
     expect(merged[0]!.x).toBe(1);
   });
 
@@ -208,8 +278,24 @@ describe("merging", () => {
 describe("id remapping", () => {
   it("gives fresh ids and rewrites every reference among the pasted elements", () => {
     const { elements } = readElements([
-      rect("box", { groupIds: ["g1"], boundElements: [{ id: "arr", type: "arrow" }, { id: "lbl", type: "text" }] }),
-      { id: "arr", type: "arrow", points: [[0, 0], [1, 1]], groupIds: ["g1"], startBinding: { elementId: "box" }, endBinding: null },
+      rect("box", {
+        groupIds: ["g1"],
+        boundElements: [
+          { id: "arr", type: "arrow" },
+          { id: "lbl", type: "text" },
+        ],
+      }),
+      {
+        id: "arr",
+        type: "arrow",
+        points: [
+          [0, 0],
+          [1, 1],
+        ],
+        groupIds: ["g1"],
+        startBinding: { elementId: "box" },
+        endBinding: null,
+      },
       { id: "lbl", type: "text", text: "x", containerId: "box" },
     ]);
     const out = remapIds(elements);
@@ -220,7 +306,10 @@ describe("id remapping", () => {
     expect(box!.groupIds[0]).not.toBe("g1");
     expect(arr!.startBinding!.elementId).toBe(box!.id);
     expect(lbl!.containerId).toBe(box!.id);
-    expect(box!.boundElements).toEqual([{ id: arr!.id, type: "arrow" }, { id: lbl!.id, type: "text" }]);
+    expect(box!.boundElements).toEqual([
+      { id: arr!.id, type: "arrow" },
+      { id: lbl!.id, type: "text" },
+    ]);
     // The originals are untouched.
     expect(elements[0]!.id).toBe("box");
   });
@@ -228,7 +317,15 @@ describe("id remapping", () => {
   it("drops references to elements that were not pasted", () => {
     const { elements } = readElements([
       rect("box"),
-      { id: "arr", type: "arrow", points: [[0, 0], [1, 1]], startBinding: { elementId: "box" } },
+      {
+        id: "arr",
+        type: "arrow",
+        points: [
+          [0, 0],
+          [1, 1],
+        ],
+        startBinding: { elementId: "box" },
+      },
     ]);
     const [arr] = remapIds([elements[1]!]);
     expect(arr!.startBinding).toBeNull();
@@ -256,7 +353,9 @@ describe("scene data in images", () => {
     const svg = `<svg xmlns="http://www.w3.org/2000/svg">${svgMetadata(scene)}</svg>`;
     expect(sceneFromSvg(svg)).toBe(scene);
     expect(() => sceneFromSvg("<svg></svg>")).toThrow(NoSceneData);
-    expect(() => sceneFromSvg(svg.replace(/payload-start -->../, "payload-start -->!!"))).toThrow(DamagedSceneData);
+    expect(() => sceneFromSvg(svg.replace(/payload-start -->../, "payload-start -->!!"))).toThrow(
+      DamagedSceneData,
+    );
   });
 });
 

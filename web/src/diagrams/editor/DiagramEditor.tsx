@@ -12,6 +12,7 @@ import TypeIcon from "lucide-solid/icons/type";
 import ImageIcon from "lucide-solid/icons/image";
 import Hand from "lucide-solid/icons/hand";
 import Eraser from "lucide-solid/icons/eraser";
+import PaintBucket from "lucide-solid/icons/paint-bucket";
 import Lock from "lucide-solid/icons/lock";
 import LockOpen from "lucide-solid/icons/lock-open";
 import "@fontsource/kalam/400.css";
@@ -60,6 +61,7 @@ const TOOL_ICONS: Record<Tool, typeof Square> = {
   image: ImageIcon,
   hand: Hand,
   eraser: Eraser,
+  bucket: PaintBucket,
 };
 
 const CLIPBOARD_TYPE = "application/vnd.excalidraw.clipboard+json";
@@ -161,9 +163,18 @@ export function DiagramEditor(props: DiagramEditorProps) {
     const pad = 50 / editor.view.zoom;
     const visible = toScene({ x: 0, y: 0 }, editor.view);
     const visible2 = toScene({ x: size.w, y: size.h }, editor.view);
-    const shown = editor.inBox({ minX: visible.x - pad, minY: visible.y - pad, maxX: visible2.x + pad, maxY: visible2.y + pad });
+    const shown = editor.inBox({
+      minX: visible.x - pad,
+      minY: visible.y - pad,
+      maxX: visible2.x + pad,
+      maxY: visible2.y + pad,
+    });
     const labels = shown.filter((e) => e.boundElements?.some((b) => b.type === "text"));
-    const extra = labels.flatMap((e) => (e.boundElements ?? []).map((b) => editor.byId.get(b.id)).filter((x): x is Element => !!x && !x.isDeleted));
+    const extra = labels.flatMap((e) =>
+      (e.boundElements ?? [])
+        .map((b) => editor.byId.get(b.id))
+        .filter((x): x is Element => !!x && !x.isDeleted),
+    );
     const list = [...new Set([...shown, ...extra])].sort((a, b) => (a.index < b.index ? -1 : 1));
     renderScene(ctx, list, o);
     if (editor.view.grid) drawGrid(ctx, o, "rgba(0,0,0,0.06)");
@@ -223,7 +234,11 @@ export function DiagramEditor(props: DiagramEditorProps) {
 
   const setTool = (t: Tool) => {
     if (t === "image") {
-      if (editor.viewMode) return void showToast({ region: "notifications", text: "Turn off view mode to add an image." });
+      if (editor.viewMode)
+        return void showToast({
+          region: "notifications",
+          text: "Turn off view mode to add an image.",
+        });
       pendingImageAt = toScene({ x: size.w / 2, y: size.h / 2 }, editor.view);
       imageInput.click();
       return;
@@ -253,10 +268,18 @@ export function DiagramEditor(props: DiagramEditorProps) {
     if (container) {
       const existing = container.boundElements?.find((b) => b.type === "text");
       if (existing) return editText(existing.id, false);
-      const t = newElement("text", at.x, at.y, editor.style, { containerId: container.id, textAlign: "center", verticalAlign: "middle" });
+      const t = newElement("text", at.x, at.y, editor.style, {
+        containerId: container.id,
+        textAlign: "center",
+        verticalAlign: "middle",
+      });
       editor.batch(() => {
         editor.add([t]);
-        editor.change(container.id, { boundElements: [...(container.boundElements ?? []), { id: t.id, type: "text" }] }, false);
+        editor.change(
+          container.id,
+          { boundElements: [...(container.boundElements ?? []), { id: t.id, type: "text" }] },
+          false,
+        );
       });
       return editText(t.id, true);
     }
@@ -330,14 +353,21 @@ export function DiagramEditor(props: DiagramEditorProps) {
 
   /** Adds pictures side by side at a point, each uploaded to Files. */
   const addImages = async (blobs: Blob[], at: Vec) => {
-    if (editor.viewMode) return void showToast({ region: "notifications", text: "Turn off view mode to add an image." });
+    if (editor.viewMode)
+      return void showToast({
+        region: "notifications",
+        text: "Turn off view mode to add an image.",
+      });
     let x = at.x;
     for (const blob of blobs) {
       let ready;
       try {
         ready = await prepareImage(blob);
       } catch (e) {
-        showToast({ region: "notifications", text: e instanceof ImageError ? e.message : "That image could not be read." });
+        showToast({
+          region: "notifications",
+          text: e instanceof ImageError ? e.message : "That image could not be read.",
+        });
         continue;
       }
       const half = { w: size.w / editor.view.zoom / 2, h: size.h / editor.view.zoom / 2 };
@@ -346,7 +376,12 @@ export function DiagramEditor(props: DiagramEditorProps) {
       const h = ready.height * k;
       const tempId = `local-${crypto.randomUUID()}`;
       images.setLocal(tempId, ready.file);
-      const e = newElement("image", x, at.y - h / 2, editor.style, { width: w, height: h, fileId: tempId, status: "pending" });
+      const e = newElement("image", x, at.y - h / 2, editor.style, {
+        width: w,
+        height: h,
+        fileId: tempId,
+        status: "pending",
+      });
       x += w + 20;
       editor.add([e]);
       editor.selection = new Set([e.id]);
@@ -371,7 +406,10 @@ export function DiagramEditor(props: DiagramEditorProps) {
       }
     } catch (e) {
       editor.quietly(() => editor.remove([elementId]));
-      showToast({ region: "notifications", text: `Could not add the image: ${e instanceof Error && e.message ? e.message : UPLOADS_OFF}` });
+      showToast({
+        region: "notifications",
+        text: `Could not add the image: ${e instanceof Error && e.message ? e.message : UPLOADS_OFF}`,
+      });
     } finally {
       setUploading((n) => n - 1);
       void tempId;
@@ -379,7 +417,11 @@ export function DiagramEditor(props: DiagramEditorProps) {
   };
 
   /** Elements from a scene, clipboard or file placed beside the drawing; images uploaded. */
-  const placeElements = async (list: Element[], files: Record<string, FileData>, at: Vec | "beside") => {
+  const placeElements = async (
+    list: Element[],
+    files: Record<string, FileData>,
+    at: Vec | "beside",
+  ) => {
     const box = unionBounds(list);
     if (!box) return;
     let dx: number;
@@ -397,7 +439,9 @@ export function DiagramEditor(props: DiagramEditorProps) {
       if (e.type !== "image" || !e.fileId) continue;
       const data = files[e.fileId];
       const fileId = e.fileId;
-      const live = UUID.test(fileId) && (await images.ready([fileId]).then(() => !images.get(fileId)?.missing));
+      const live =
+        UUID.test(fileId) &&
+        (await images.ready([fileId]).then(() => !images.get(fileId)?.missing));
       if (live) continue;
       if (!data) {
         editor.quietly(() => editor.change(e.id, { status: "error" }));
@@ -429,10 +473,18 @@ export function DiagramEditor(props: DiagramEditorProps) {
     for (const e of list) {
       if (e.type === "image" && e.fileId) {
         const url = images.dataUrl(e.fileId);
-        if (url) files[e.fileId] = { id: e.fileId, mimeType: "image/png", dataURL: url, created: Date.now() };
+        if (url)
+          files[e.fileId] = {
+            id: e.fileId,
+            mimeType: "image/png",
+            dataURL: url,
+            created: Date.now(),
+          };
       }
     }
-    const elements = JSON.parse(writeScene({ ...editor.scene(), elements: list, unknown: [] })).elements;
+    const elements = JSON.parse(
+      writeScene({ ...editor.scene(), elements: list, unknown: [] }),
+    ).elements;
     const json = JSON.stringify({ type: "excalidraw/clipboard", elements, files });
     if (json.length > CLIPBOARD_MAX) {
       showToast({ region: "notifications", text: "Too big for the clipboard." });
@@ -459,7 +511,10 @@ export function DiagramEditor(props: DiagramEditorProps) {
         return placeElements(imported.elements, imported.files, at);
       } catch (e) {
         if (!(e instanceof ImportError) || e.message !== IMPORT_ERRORS.notDiagram) {
-          showToast({ region: "notifications", text: e instanceof Error ? e.message : IMPORT_ERRORS.unreadable });
+          showToast({
+            region: "notifications",
+            text: e instanceof Error ? e.message : IMPORT_ERRORS.unreadable,
+          });
           return;
         }
       }
@@ -587,13 +642,26 @@ export function DiagramEditor(props: DiagramEditorProps) {
       editor.selection.clear();
       redraw();
     },
-    unlockAll: () => act.setLocked(editor, false, editor.live().filter((e) => e.locked).map((e) => e.id)),
+    unlockAll: () =>
+      act.setLocked(
+        editor,
+        false,
+        editor
+          .live()
+          .filter((e) => e.locked)
+          .map((e) => e.id),
+      ),
     font: (delta) => {
       const t = act.selected(editor).find((e) => e.type === "text");
       const next = Math.max(4, (t?.fontSize ?? editor.style.fontSize) + delta);
       act.applyStyle(editor, { fontSize: next }, { fontSize: next });
     },
-    nudge: (dx, dy) => editor.moveBy(act.expandGroups(editor, editor.selection), dx / editor.view.zoom, dy / editor.view.zoom),
+    nudge: (dx, dy) =>
+      editor.moveBy(
+        act.expandGroups(editor, editor.selection),
+        dx / editor.view.zoom,
+        dy / editor.view.zoom,
+      ),
     zoomBy: (f) => zoomTo(editor.view.zoom * f),
     zoomReset: () => zoomTo(1),
     zoomFit,
@@ -614,6 +682,11 @@ export function DiagramEditor(props: DiagramEditorProps) {
       };
     },
     commitText,
+    flowchartAdd: (dir) =>
+      act.flowchartAdd(editor, dir, editor.style, (type, x, y, extra) =>
+        newElement(type, x, y, editor.style, extra),
+      ),
+    flowchartGo: (dir) => act.flowchartGo(editor, dir),
   };
   const context: DiagramContext = { controls };
   useCommandModule("diagrams", () => context);
@@ -682,7 +755,11 @@ export function DiagramEditor(props: DiagramEditorProps) {
     if (e.ctrlKey || e.metaKey) {
       zoomTo(editor.view.zoom * Math.exp(-e.deltaY / 300), at);
     } else {
-      editor.setView({ ...editor.view, scrollX: editor.view.scrollX - (e.shiftKey ? e.deltaY : e.deltaX) / editor.view.zoom, scrollY: editor.view.scrollY - (e.shiftKey ? 0 : e.deltaY) / editor.view.zoom });
+      editor.setView({
+        ...editor.view,
+        scrollX: editor.view.scrollX - (e.shiftKey ? e.deltaY : e.deltaX) / editor.view.zoom,
+        scrollY: editor.view.scrollY - (e.shiftKey ? 0 : e.deltaY) / editor.view.zoom,
+      });
       viewChanged();
     }
   };
@@ -695,27 +772,34 @@ export function DiagramEditor(props: DiagramEditorProps) {
     const p = toScene(local(e), editor.view);
     const hit = editor.hitAt(p, 6 / editor.view.zoom);
     if (hit?.type === "text") return editText(hit.id, false);
-    if (hit && !isLinear(hit) && hit.type !== "freedraw" && hit.type !== "image") return startText(centre(hit), hit);
+    if (hit && !isLinear(hit) && hit.type !== "freedraw" && hit.type !== "image")
+      return startText(centre(hit), hit);
     startText(p);
   };
   const onDrop = (e: DragEvent) => {
     e.preventDefault();
     const files = [...(e.dataTransfer?.files ?? [])];
     const at = toScene(local(e), editor.view);
-    const scenes = files.filter((f) => !f.type.startsWith("image/") || f.name.endsWith(".excalidraw"));
+    const scenes = files.filter(
+      (f) => !f.type.startsWith("image/") || f.name.endsWith(".excalidraw"),
+    );
     const pictures = files.filter((f) => f.type.startsWith("image/"));
     if (pictures.length) void addImages(pictures, at);
     for (const f of scenes) void importFromFile(f);
   };
 
   const importFromFile = async (file: File) => {
-    if (editor.viewMode) return showToast({ region: "notifications", text: IMPORT_ERRORS.viewMode });
+    if (editor.viewMode)
+      return showToast({ region: "notifications", text: IMPORT_ERRORS.viewMode });
     try {
       const imported = await importFile(file, 64 * 1024 * 1024);
       editor.batch(() => void placeElements(imported.elements, imported.files, "beside"));
       announce("Imported the diagram.");
     } catch (e) {
-      showToast({ region: "notifications", text: e instanceof ImportError ? e.message : IMPORT_ERRORS.unreadable });
+      showToast({
+        region: "notifications",
+        text: e instanceof ImportError ? e.message : IMPORT_ERRORS.unreadable,
+      });
     }
   };
 
@@ -763,7 +847,9 @@ export function DiagramEditor(props: DiagramEditorProps) {
   const statusLine = () => {
     const s = status();
     const text = statusText(s);
-    return deviceStored() || s.kind === "saved" ? text : `${text}. Your edits are not stored on this device.`;
+    return deviceStored() || s.kind === "saved"
+      ? text
+      : `${text}. Your edits are not stored on this device.`;
   };
 
   return (
@@ -777,10 +863,20 @@ export function DiagramEditor(props: DiagramEditorProps) {
           {statusLine()}
         </p>
         <div class="diagram-bar-actions">
-          <button type="button" class="button small" onClick={() => editor.undo()} aria-label="Undo">
+          <button
+            type="button"
+            class="button small"
+            onClick={() => editor.undo()}
+            aria-label="Undo"
+          >
             Undo
           </button>
-          <button type="button" class="button small" onClick={() => editor.redo()} aria-label="Redo">
+          <button
+            type="button"
+            class="button small"
+            onClick={() => editor.redo()}
+            aria-label="Redo"
+          >
             Redo
           </button>
           <button type="button" class="button small" onClick={() => setExportOpen(true)}>
@@ -812,11 +908,20 @@ export function DiagramEditor(props: DiagramEditorProps) {
             title="Keep tool active after drawing — Q"
             onClick={() => controls.toggleToolLock()}
           >
-            <Dynamic component={controls.toolLocked() ? Lock : LockOpen} size={18} aria-hidden="true" />
+            <Dynamic
+              component={controls.toolLocked() ? Lock : LockOpen}
+              size={18}
+              aria-hidden="true"
+            />
             <span class="visually-hidden">Keep tool active after drawing</span>
           </button>
         </div>
-        <div class="diagram-canvas-wrap" ref={wrap} onDragOver={(e) => e.preventDefault()} onDrop={onDrop}>
+        <div
+          class="diagram-canvas-wrap"
+          ref={wrap}
+          onDragOver={(e) => e.preventDefault()}
+          onDrop={onDrop}
+        >
           <canvas
             ref={(el) => {
               canvas = el;
@@ -861,7 +966,10 @@ export function DiagramEditor(props: DiagramEditorProps) {
         onChange={(e) => {
           const files = [...(e.currentTarget.files ?? [])];
           e.currentTarget.value = "";
-          void addImages(files, pendingImageAt ?? toScene({ x: size.w / 2, y: size.h / 2 }, editor.view));
+          void addImages(
+            files,
+            pendingImageAt ?? toScene({ x: size.w / 2, y: size.h / 2 }, editor.view),
+          );
         }}
       />
       <Show when={exportOpen()}>

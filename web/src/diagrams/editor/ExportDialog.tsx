@@ -55,7 +55,12 @@ export function ExportDialog(props: {
     return files;
   };
 
-  const options = () => ({ dark: dark(), background: background(), sceneData: sceneData(), scale: scale() });
+  const options = () => ({
+    dark: dark(),
+    background: background(),
+    sceneData: sceneData(),
+    scale: scale(),
+  });
 
   const picture = async (): Promise<{ blob: Blob; ext: string } | undefined> => {
     const list = chosen();
@@ -69,7 +74,10 @@ export function ExportDialog(props: {
       const svg = exportSvg(list, (id) => files[id]?.dataURL, options(), scene);
       return { blob: new Blob([svg], { type: "image/svg+xml" }), ext: "svg" };
     }
-    return { blob: await exportPng(list, (id) => props.images.get(id), options(), scene), ext: "png" };
+    return {
+      blob: await exportPng(list, (id) => props.images.get(id), options(), scene),
+      ext: "png",
+    };
   };
 
   const saveImage = async () => {
@@ -81,11 +89,17 @@ export function ExportDialog(props: {
     const list = chosen();
     if (!list.length) return showToast({ region: "notifications", text: NOTHING_TO_EXPORT });
     try {
-      const blob = await exportPng(list, (id) => props.images.get(id), { ...options(), sceneData: false });
+      const blob = await exportPng(list, (id) => props.images.get(id), {
+        ...options(),
+        sceneData: false,
+      });
       await navigator.clipboard.write([new ClipboardItem({ "image/png": blob })]);
       showToast({ region: "notifications", text: "Copied the picture." });
     } catch {
-      showToast({ region: "notifications", text: "Could not copy: the clipboard refused the picture." });
+      showToast({
+        region: "notifications",
+        text: "Could not copy: the clipboard refused the picture.",
+      });
     }
   };
 
@@ -93,7 +107,10 @@ export function ExportDialog(props: {
     const list = ed.live();
     if (!list.length) return showToast({ region: "notifications", text: NOTHING_TO_EXPORT });
     const files = await withFiles(list);
-    download(new Blob([sceneForExport(list, files)], { type: "application/json" }), `${fileStem(props.name)}.excalidraw`);
+    download(
+      new Blob([sceneForExport(list, files)], { type: "application/json" }),
+      `${fileStem(props.name)}.excalidraw`,
+    );
   };
 
   return (
@@ -108,17 +125,33 @@ export function ExportDialog(props: {
       <div class="diagram-export-grid">
         <Show when={selected(ed).length > 0}>
           <label class="check">
-            <input type="checkbox" checked={onlySelection()} onChange={(e) => setOnlySelection(e.currentTarget.checked)} />
+            <input
+              type="checkbox"
+              checked={onlySelection()}
+              onChange={(e) => setOnlySelection(e.currentTarget.checked)}
+            />
             Only the selection
           </label>
         </Show>
         <fieldset>
           <legend>Format</legend>
           <label class="check">
-            <input type="radio" name="diagram-format" checked={format() === "png"} onChange={() => setFormat("png")} /> PNG
+            <input
+              type="radio"
+              name="diagram-format"
+              checked={format() === "png"}
+              onChange={() => setFormat("png")}
+            />{" "}
+            PNG
           </label>
           <label class="check">
-            <input type="radio" name="diagram-format" checked={format() === "svg"} onChange={() => setFormat("svg")} /> SVG
+            <input
+              type="radio"
+              name="diagram-format"
+              checked={format() === "svg"}
+              onChange={() => setFormat("svg")}
+            />{" "}
+            SVG
           </label>
         </fieldset>
         <label>
@@ -132,14 +165,30 @@ export function ExportDialog(props: {
         <fieldset>
           <legend>Theme</legend>
           <label class="check">
-            <input type="radio" name="diagram-theme" checked={!dark()} onChange={() => setDark(false)} /> Light
+            <input
+              type="radio"
+              name="diagram-theme"
+              checked={!dark()}
+              onChange={() => setDark(false)}
+            />{" "}
+            Light
           </label>
           <label class="check">
-            <input type="radio" name="diagram-theme" checked={dark()} onChange={() => setDark(true)} /> Dark
+            <input
+              type="radio"
+              name="diagram-theme"
+              checked={dark()}
+              onChange={() => setDark(true)}
+            />{" "}
+            Dark
           </label>
         </fieldset>
         <label class="check">
-          <input type="checkbox" checked={background()} onChange={(e) => setBackground(e.currentTarget.checked)} />
+          <input
+            type="checkbox"
+            checked={background()}
+            onChange={(e) => setBackground(e.currentTarget.checked)}
+          />
           Include background
         </label>
         <label class="check">

@@ -1,7 +1,7 @@
 import { newId } from "../scene/ids";
 import { remapIds } from "../scene/remap";
 import type { Element } from "../scene/types";
-import { bounds, unionBounds } from "../engine/geometry";
+import { bounds, centre, unionBounds } from "../engine/geometry";
 import type { Editor } from "../engine/state";
 
 /** Editing actions over the selection, each one undo step. */
@@ -18,15 +18,22 @@ export function expandGroups(ed: Editor, ids: Iterable<string>): Set<string> {
     const g = ed.byId.get(id)?.groupIds.at(-1);
     if (g) groups.add(g);
   }
-  if (groups.size) for (const e of ed.live()) if (groups.has(e.groupIds.at(-1) ?? "")) out.add(e.id);
+  if (groups.size)
+    for (const e of ed.live()) if (groups.has(e.groupIds.at(-1) ?? "")) out.add(e.id);
   for (const id of [...out]) {
-    for (const ref of ed.byId.get(id)?.boundElements ?? []) if (ref.type === "text") out.add(ref.id);
+    for (const ref of ed.byId.get(id)?.boundElements ?? [])
+      if (ref.type === "text") out.add(ref.id);
   }
   return out;
 }
 
 export function selectAll(ed: Editor): void {
-  ed.selection = new Set(ed.live().filter((e) => !(e.type === "text" && e.containerId)).map((e) => e.id));
+  ed.selection = new Set(
+    ed
+      .live()
+      .filter((e) => !(e.type === "text" && e.containerId))
+      .map((e) => e.id),
+  );
   ed.emit("view");
 }
 
@@ -40,9 +47,17 @@ export function deleteSelection(ed: Editor): void {
 
 /** Copies of elements placed into the drawing with fresh ids, selected. */
 export function insertCopies(ed: Editor, list: Element[], dx: number, dy: number): Element[] {
-  const copies = remapIds(list).map((e) => ({ ...e, x: e.x + dx, y: e.y + dy, isDeleted: false, version: 1 }));
+  const copies = remapIds(list).map((e) => ({
+    ...e,
+    x: e.x + dx,
+    y: e.y + dy,
+    isDeleted: false,
+    version: 1,
+  }));
   ed.add(copies);
-  ed.selection = new Set(copies.filter((e) => !(e.type === "text" && e.containerId)).map((e) => e.id));
+  ed.selection = new Set(
+    copies.filter((e) => !(e.type === "text" && e.containerId)).map((e) => e.id),
+  );
   ed.emit("view");
   return copies;
 }
@@ -99,10 +114,13 @@ export function distribute(ed: Editor, axis: "horizontal" | "vertical"): void {
   if (list.length < 3) return;
   const key = axis === "horizontal" ? "minX" : "minY";
   const sorted = list.map((e) => ({ e, b: bounds(e) })).sort((a, b) => a.b[key] - b.b[key]);
-  const size = (b: ReturnType<typeof bounds>) => (axis === "horizontal" ? b.maxX - b.minX : b.maxY - b.minY);
+  const size = (b: ReturnType<typeof bounds>) =>
+    axis === "horizontal" ? b.maxX - b.minX : b.maxY - b.minY;
   const first = sorted[0]!.b;
   const last = sorted.at(-1)!.b;
-  const span = (axis === "horizontal" ? last.maxX - first.minX : last.maxY - first.minY) - sorted.reduce((s, x) => s + size(x.b), 0);
+  const span =
+    (axis === "horizontal" ? last.maxX - first.minX : last.maxY - first.minY) -
+    sorted.reduce((s, x) => s + size(x.b), 0);
   const gap = span / (sorted.length - 1);
   let at = first[key] + size(first) + gap;
   ed.batch(() => {
@@ -145,7 +163,11 @@ export function setLocked(ed: Editor, locked: boolean, ids: Iterable<string>): v
 }
 
 /** Applies a style change to the selection and to the current style. */
-export function applyStyle(ed: Editor, patch: Partial<Element>, stylePatch: Partial<Editor["style"]>): void {
+export function applyStyle(
+  ed: Editor,
+  patch: Partial<Element>,
+  stylePatch: Partial<Editor["style"]>,
+): void {
   ed.style = { ...ed.style, ...stylePatch };
   const list = expandGroups(ed, ed.selection);
   if (list.size) {
@@ -174,10 +196,104 @@ let copiedStyle: Partial<Element> | null = null;
 export function copyStyles(ed: Editor): void {
   const e = selected(ed)[0];
   if (!e) return;
-  const { strokeColor, backgroundColor, fillStyle, strokeWidth, strokeStyle, roughness, opacity } = e;
-  copiedStyle = { strokeColor, backgroundColor, fillStyle, strokeWidth, strokeStyle, roughness, opacity };
+  const { strokeColor, backgroundColor, fillStyle, strokeWidth, strokeStyle, roughness, opacity } =
+    e;
+  copiedStyle = {
+    strokeColor,
+    backgroundColor,
+    fillStyle,
+    strokeWidth,
+    strokeStyle,
+    roughness,
+    opacity,
+  };
 }
 
 export function pasteStyles(ed: Editor): void {
   if (copiedStyle) applyStyle(ed, copiedStyle, {});
+}
+
+export type Direction = "left" | "right" | "up" | "down";
+const STEP: Record<Direction, [number, number]> = {
+  left: [-1, 0],
+  right: [1, 0],
+  up: [0, -1],
+  down: [0, 1],
+};
+
+/** The shapes joined to one by arrows, in both directions. */
+function connected(ed: Editor, shape: Element): Element[] {
+  const out: Element[] = [];
+  for (const ref of shape.boundElements ?? []) {
+    const arrow = ed.byId.get(ref.id);
+    if (!arrow || arrow.isDeleted || ref.type !== "arrow") continue;
+    for (const b of [arrow.startBinding, arrow.endBinding]) {
+      const other = b ? ed.byId.get(b.elementId) : undefined;
+      if (other && !other.isDeleted && other.id !== shape.id) out.push(other);
+    }
+  }
+  return out;
+}
+
+/** Adds a shape like the selected one in a direction, joined to it by a bound arrow. */
+export function flowchartAdd(
+  ed: Editor,
+  dir: Direction,
+  style: Editor["style"],
+  make: (type: Element["type"], x: number, y: number, extra: Partial<Element>) => Element,
+): void {
+  const from = selected(ed)[0];
+  if (!from || ed.selection.size !== 1 || !["rectangle", "diamond", "ellipse"].includes(from.type))
+    return;
+  const [dx, dy] = STEP[dir];
+  const gap = 100;
+  const x = from.x + dx * (from.width + gap);
+  const y = from.y + dy * (from.height + gap);
+  const shape = make(from.type, x, y, {
+    width: from.width,
+    height: from.height,
+    strokeColor: from.strokeColor,
+    backgroundColor: from.backgroundColor,
+    fillStyle: from.fillStyle,
+    roundness: from.roundness,
+  });
+  const a = centre(from);
+  const b = { x: x + from.width / 2, y: y + from.height / 2 };
+  const arrow = make("arrow", a.x, a.y, {
+    points: [
+      [0, 0],
+      [b.x - a.x, b.y - a.y],
+    ],
+    width: Math.abs(b.x - a.x),
+    height: Math.abs(b.y - a.y),
+  });
+  void style;
+  ed.batch(() => {
+    ed.add([shape, arrow]);
+    ed.bind(arrow.id, "start", from.id);
+    ed.bind(arrow.id, "end", shape.id);
+  });
+  ed.selection = new Set([shape.id]);
+  ed.emit("view");
+}
+
+/** Selects the connected shape that lies most in a direction. */
+export function flowchartGo(ed: Editor, dir: Direction): void {
+  const from = selected(ed)[0];
+  if (!from || ed.selection.size !== 1) return;
+  const [dx, dy] = STEP[dir];
+  const c = centre(from);
+  let best: { e: Element; score: number } | undefined;
+  for (const e of connected(ed, from)) {
+    const o = centre(e);
+    const along = (o.x - c.x) * dx + (o.y - c.y) * dy;
+    if (along <= 0) continue;
+    const across = Math.abs((o.x - c.x) * dy) + Math.abs((o.y - c.y) * dx);
+    const score = along + across * 2;
+    if (!best || score < best.score) best = { e, score };
+  }
+  if (best) {
+    ed.selection = new Set([best.e.id]);
+    ed.emit("view");
+  }
 }

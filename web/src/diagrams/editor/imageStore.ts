@@ -33,7 +33,8 @@ export class ImageStore {
 
   private load(fileId: string, url: string, local = false): void {
     const img = new Image();
-    if (!local && new URL(url, location.href).origin !== location.origin) img.crossOrigin = "anonymous";
+    if (!local && new URL(url, location.href).origin !== location.origin)
+      img.crossOrigin = "anonymous";
     img.onload = () => {
       this.images.set(fileId, { image: img, url });
       this.changed();

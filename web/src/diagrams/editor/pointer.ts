@@ -1,5 +1,13 @@
 import type { Element } from "../scene/types";
-import { absolutePoints, bounds, centre, inside, isLinear, rotate, withPoints } from "../engine/geometry";
+import {
+  absolutePoints,
+  bounds,
+  centre,
+  inside,
+  isLinear,
+  rotate,
+  withPoints,
+} from "../engine/geometry";
 import { newElement } from "../engine/elements";
 import type { Editor, Tool } from "../engine/state";
 import { panBy, toScene, type Vec } from "../engine/view";
@@ -71,7 +79,10 @@ export class PointerGestures {
 
   private snap(p: Vec): Vec {
     if (!this.ed.view.grid) return p;
-    return { x: Math.round(p.x / GRID_SIZE) * GRID_SIZE, y: Math.round(p.y / GRID_SIZE) * GRID_SIZE };
+    return {
+      x: Math.round(p.x / GRID_SIZE) * GRID_SIZE,
+      y: Math.round(p.y / GRID_SIZE) * GRID_SIZE,
+    };
   }
 
   /** The shape a line end dropped at `p` binds to (not the line itself). */
@@ -93,7 +104,8 @@ export class PointerGestures {
     if (!e || e.locked) return undefined;
     const r = HANDLE_SIZE / this.ed.view.zoom;
     for (const [h, at] of Object.entries(handlesOf(e, this.ed.view.zoom))) {
-      if (Math.abs(at.x - p.x) <= r && Math.abs(at.y - p.y) <= r) return { id, handle: h as Handle };
+      if (Math.abs(at.x - p.x) <= r && Math.abs(at.y - p.y) <= r)
+        return { id, handle: h as Handle };
     }
     return undefined;
   }
@@ -114,8 +126,15 @@ export class PointerGestures {
         if (handle) {
           const e = ed.byId.get(handle.id)!;
           if (handle.handle === "rotate") this.gesture = { kind: "rotate", id: handle.id };
-          else if (handle.handle === "start" || handle.handle === "end") this.gesture = { kind: "point", id: handle.id, end: handle.handle };
-          else this.gesture = { kind: "resize", id: handle.id, handle: handle.handle, start: { ...e } };
+          else if (handle.handle === "start" || handle.handle === "end")
+            this.gesture = { kind: "point", id: handle.id, end: handle.handle };
+          else
+            this.gesture = {
+              kind: "resize",
+              id: handle.id,
+              handle: handle.handle,
+              start: { ...e },
+            };
           return;
         }
         const hit = ed.hitAt(p, 8 / ed.view.zoom);
@@ -123,13 +142,18 @@ export class PointerGestures {
           const ids = m.mod ? new Set([hit.id]) : expandGroups(ed, [hit.id]);
           if (m.shift) {
             const all = ed.selection.has(hit.id);
-            for (const id of ids) (all ? ed.selection.delete(id) : ed.selection.add(id));
+            for (const id of ids) all ? ed.selection.delete(id) : ed.selection.add(id);
           } else if (!ed.selection.has(hit.id)) {
             ed.selection = ids;
           }
           let moving = expandGroups(ed, ed.selection);
           if (m.alt) {
-            const copies = insertCopies(ed, ed.live().filter((e) => moving.has(e.id)), 0, 0);
+            const copies = insertCopies(
+              ed,
+              ed.live().filter((e) => moving.has(e.id)),
+              0,
+              0,
+            );
             moving = new Set(copies.map((e) => e.id));
           }
           this.gesture = { kind: "move", last: p, ids: moving, moved: false };
@@ -163,7 +187,14 @@ export class PointerGestures {
       case "text": {
         ed.close();
         const hit = ed.hitAt(p, 4 / ed.view.zoom);
-        const container = hit && !isLinear(hit) && hit.type !== "text" && hit.type !== "freedraw" && hit.type !== "image" ? hit : undefined;
+        const container =
+          hit &&
+          !isLinear(hit) &&
+          hit.type !== "text" &&
+          hit.type !== "freedraw" &&
+          hit.type !== "image"
+            ? hit
+            : undefined;
         this.host.startText(s, container);
         return;
       }
@@ -171,6 +202,22 @@ export class PointerGestures {
         ed.close();
         this.host.pickImage(s);
         return;
+      case "bucket": {
+        // Fills the shape under the pointer with the background colour (the stroke colour when
+        // the background is transparent).
+        const hit = ed.hitAt(p, 4 / ed.view.zoom);
+        if (hit && !hit.locked && hit.type !== "image") {
+          const colour =
+            ed.style.backgroundColor !== "transparent"
+              ? ed.style.backgroundColor
+              : ed.style.strokeColor;
+          if (hit.type === "text" || isLinear(hit) || hit.type === "freedraw")
+            ed.change(hit.id, { strokeColor: colour });
+          else ed.change(hit.id, { backgroundColor: colour, fillStyle: ed.style.fillStyle });
+        }
+        ed.close();
+        return;
+      }
       case "eraser":
         this.gesture = { kind: "erase" };
         this.erase(p);
@@ -208,7 +255,14 @@ export class PointerGestures {
             dy = Math.sin(a) * len;
           }
           const start = absolutePoints(e)[0]!;
-          ed.change(g.id, withPoints(e, [e.startBinding ? start : g.origin, { x: g.origin.x + dx, y: g.origin.y + dy }]), false);
+          ed.change(
+            g.id,
+            withPoints(e, [
+              e.startBinding ? start : g.origin,
+              { x: g.origin.x + dx, y: g.origin.y + dy },
+            ]),
+            false,
+          );
           if (e.startBinding) ed.reroute(ed.byId.get(g.id)!);
         } else {
           let w = s.x - g.origin.x;
@@ -222,7 +276,12 @@ export class PointerGestures {
           const y0 = m.alt ? g.origin.y - h : Math.min(g.origin.y, g.origin.y + h);
           const width = m.alt ? Math.abs(w) * 2 : Math.abs(w);
           const height = m.alt ? Math.abs(h) * 2 : Math.abs(h);
-          ed.change(g.id, { x: m.alt ? g.origin.x - Math.abs(w) : x0, y: m.alt ? g.origin.y - Math.abs(h) : y0, width, height });
+          ed.change(g.id, {
+            x: m.alt ? g.origin.x - Math.abs(w) : x0,
+            y: m.alt ? g.origin.y - Math.abs(h) : y0,
+            width,
+            height,
+          });
         }
         return;
       }
@@ -231,7 +290,15 @@ export class PointerGestures {
         const pts = [...(e.points ?? []), [p.x - e.x, p.y - e.y] as [number, number]];
         const xs = pts.map((q) => q[0]);
         const ys = pts.map((q) => q[1]);
-        ed.change(g.id, { points: pts, width: Math.max(...xs) - Math.min(...xs), height: Math.max(...ys) - Math.min(...ys) }, false);
+        ed.change(
+          g.id,
+          {
+            points: pts,
+            width: Math.max(...xs) - Math.min(...xs),
+            height: Math.max(...ys) - Math.min(...ys),
+          },
+          false,
+        );
         return;
       }
       case "move": {
@@ -266,7 +333,10 @@ export class PointerGestures {
           patch.fontSize = Math.max(4, ((e0.fontSize ?? 20) * height) / e0.height);
         }
         if (e0.points && e0.width && e0.height) {
-          patch.points = e0.points.map(([px, py]) => [(px * width) / (e0.width || 1), (py * height) / (e0.height || 1)]);
+          patch.points = e0.points.map(([px, py]) => [
+            (px * width) / (e0.width || 1),
+            (py * height) / (e0.height || 1),
+          ]);
         }
         ed.change(g.id, patch);
         return;
@@ -299,9 +369,18 @@ export class PointerGestures {
         };
         const within = ed.inBox(box).filter((e) => {
           const b = bounds(e);
-          return b.minX >= box.minX && b.maxX <= box.maxX && b.minY >= box.minY && b.maxY <= box.maxY && !(e.type === "text" && e.containerId);
+          return (
+            b.minX >= box.minX &&
+            b.maxX <= box.maxX &&
+            b.minY >= box.minY &&
+            b.maxY <= box.maxY &&
+            !(e.type === "text" && e.containerId)
+          );
         });
-        ed.selection = expandGroups(ed, within.map((e) => e.id));
+        ed.selection = expandGroups(
+          ed,
+          within.map((e) => e.id),
+        );
         ed.emit("view");
         return;
       }
@@ -332,7 +411,8 @@ export class PointerGestures {
         }
         if (g.tool === "arrow") {
           const target = this.bindTarget(p, g.id, m);
-          if (target && target.id !== ed.byId.get(g.id)!.startBinding?.elementId) ed.bind(g.id, "end", target.id);
+          if (target && target.id !== ed.byId.get(g.id)!.startBinding?.elementId)
+            ed.bind(g.id, "end", target.id);
           else if (target) ed.bind(g.id, "end", target.id);
         }
         ed.selection = new Set([g.id]);

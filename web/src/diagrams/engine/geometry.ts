@@ -79,7 +79,9 @@ export function absolutePoints(e: Element): Vec[] {
 }
 
 export function bounds(e: Element): Box {
-  const pts = hasPoints(e) ? absolutePoints(e) : outline(e.type === "ellipse" ? { ...e, type: "rectangle" } : e);
+  const pts = hasPoints(e)
+    ? absolutePoints(e)
+    : outline(e.type === "ellipse" ? { ...e, type: "rectangle" } : e);
   const box = { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity };
   for (const p of pts) {
     box.minX = Math.min(box.minX, p.x);
@@ -150,7 +152,12 @@ export function inside(e: Element, p: Vec): boolean {
  * the shape (its fixed point, the centre by default), where it crosses the outline, moved back
  * by `gap`.
  */
-export function boundEnd(shape: Element, from: Vec, fixedPoint: [number, number], gap: number): Vec {
+export function boundEnd(
+  shape: Element,
+  from: Vec,
+  fixedPoint: [number, number],
+  gap: number,
+): Vec {
   const aim = rotate(
     { x: shape.x + shape.width * fixedPoint[0], y: shape.y + shape.height * fixedPoint[1] },
     centre(shape),

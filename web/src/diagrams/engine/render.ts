@@ -96,7 +96,10 @@ export function drawElement(ctx: CanvasRenderingContext2D, e: Element, o: Render
 }
 
 /** Where a text is drawn: a label sits in its container's middle. */
-export function textBox(e: Element, byId?: Map<string, Element>): { x: number; y: number; angle: number } {
+export function textBox(
+  e: Element,
+  byId?: Map<string, Element>,
+): { x: number; y: number; angle: number } {
   const container = e.containerId ? byId?.get(e.containerId) : undefined;
   if (!container) return { x: e.x, y: e.y, angle: e.angle };
   if (container.type === "arrow" || container.type === "line") {
@@ -173,7 +176,13 @@ export function renderScene(
 }
 
 /** The view that fits a box into a size with padding, never enlarging. */
-export function fitView(box: Box, width: number, height: number, padding: number, maxZoom = 1): ViewState {
+export function fitView(
+  box: Box,
+  width: number,
+  height: number,
+  padding: number,
+  maxZoom = 1,
+): ViewState {
   const w = Math.max(1, box.maxX - box.minX);
   const h = Math.max(1, box.maxY - box.minY);
   const zoom = Math.min(maxZoom, (width - padding * 2) / w, (height - padding * 2) / h);

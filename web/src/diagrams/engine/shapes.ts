@@ -86,11 +86,16 @@ function arrowheadPaths(e: Element, o: Options): PathInfo[] {
       const fill = head === "circle" ? e.strokeColor : undefined;
       out.push(
         ...generator.toPaths(
-          generator.circle(tx - (size / 2) * Math.cos(angle), ty - (size / 2) * Math.sin(angle), size, {
-            ...o,
-            fill,
-            fillStyle: "solid",
-          }),
+          generator.circle(
+            tx - (size / 2) * Math.cos(angle),
+            ty - (size / 2) * Math.sin(angle),
+            size,
+            {
+              ...o,
+              fill,
+              fillStyle: "solid",
+            },
+          ),
         ),
       );
     } else if (head.startsWith("triangle") || head.startsWith("diamond")) {
@@ -98,9 +103,16 @@ function arrowheadPaths(e: Element, o: Options): PathInfo[] {
       const a = wing(Math.PI / 7);
       const b = wing(-Math.PI / 7);
       const polygon: [number, number][] = head.startsWith("diamond")
-        ? [[tx, ty], a, [tx - 2 * size * Math.cos(angle) * 0.9, ty - 2 * size * Math.sin(angle) * 0.9], b]
+        ? [
+            [tx, ty],
+            a,
+            [tx - 2 * size * Math.cos(angle) * 0.9, ty - 2 * size * Math.sin(angle) * 0.9],
+            b,
+          ]
         : [[tx, ty], a, b];
-      out.push(...generator.toPaths(generator.polygon(polygon, { ...o, fill, fillStyle: "solid" })));
+      out.push(
+        ...generator.toPaths(generator.polygon(polygon, { ...o, fill, fillStyle: "solid" })),
+      );
     } else {
       const a = wing(Math.PI / 7);
       const b = wing(-Math.PI / 7);
@@ -161,9 +173,12 @@ function compute(e: Element): ShapePath[] {
     case "arrow": {
       const pts = (e.points ?? []).map(([x, y]) => [x, y] as [number, number]);
       const curved = !!e.roundness && !e.elbowed && pts.length > 2;
-      const body = curved ? generator.curve(pts, { ...o, fill: undefined }) : generator.linearPath(pts, { ...o, fill: undefined });
+      const body = curved
+        ? generator.curve(pts, { ...o, fill: undefined })
+        : generator.linearPath(pts, { ...o, fill: undefined });
       const paths = generator.toPaths(body);
-      if (e.type === "arrow") return [...fromRough(paths, dash), ...fromRough(arrowheadPaths(e, o), undefined)];
+      if (e.type === "arrow")
+        return [...fromRough(paths, dash), ...fromRough(arrowheadPaths(e, o), undefined)];
       return fromRough(paths, dash);
     }
     case "freedraw":

@@ -3,7 +3,16 @@ import RBush from "rbush";
 import { mergeElements, mergeUnknown } from "../scene/merge";
 import { dropDangling } from "../scene/read";
 import type { CurrentStyle, Element, Scene, UnknownElement, ViewState } from "../scene/types";
-import { absolutePoints, boundEnd, bounds, centre, hits, isLinear, withPoints, type Box } from "./geometry";
+import {
+  absolutePoints,
+  boundEnd,
+  bounds,
+  centre,
+  hits,
+  isLinear,
+  withPoints,
+  type Box,
+} from "./geometry";
 import { changedFields, reversal, type UndoEntry } from "./history";
 import { stamped } from "./elements";
 import { measureText } from "./text";
@@ -26,7 +35,8 @@ export type Tool =
   | "text"
   | "image"
   | "hand"
-  | "eraser";
+  | "eraser"
+  | "bucket";
 
 export type ChangeKind = "scene" | "view";
 
@@ -108,7 +118,11 @@ export class Editor {
 
   /** Live elements whose bounds meet the box, in layer order. */
   inBox(box: Box): Element[] {
-    const ids = new Set(this.index().search(box).map((r) => r.id));
+    const ids = new Set(
+      this.index()
+        .search(box)
+        .map((r) => r.id),
+    );
     return this.elements.filter((e) => ids.has(e.id));
   }
 
@@ -229,8 +243,14 @@ export class Editor {
   fitLabel(text: Element, container: Element): void {
     const size = measureText(text.text ?? "", text);
     const c = centre(container);
-    const patch = { width: size.width, height: size.height, x: c.x - size.width / 2, y: c.y - size.height / 2 };
-    if (patch.x !== text.x || patch.y !== text.y || patch.width !== text.width) this.change(text.id, patch, false);
+    const patch = {
+      width: size.width,
+      height: size.height,
+      x: c.x - size.width / 2,
+      y: c.y - size.height / 2,
+    };
+    if (patch.x !== text.x || patch.y !== text.y || patch.width !== text.width)
+      this.change(text.id, patch, false);
   }
 
   /** Puts a linear element's bound ends on their shapes' outlines. */
@@ -247,7 +267,12 @@ export class Editor {
     }
     if (end && !end.isDeleted) {
       const toward = next.length > 2 ? next.at(-2)! : next[0]!;
-      next[next.length - 1] = boundEnd(end, toward, arrow.endBinding!.fixedPoint, arrow.endBinding!.gap);
+      next[next.length - 1] = boundEnd(
+        end,
+        toward,
+        arrow.endBinding!.fixedPoint,
+        arrow.endBinding!.gap,
+      );
     }
     const patch = withPoints(arrow, next);
     const same =
@@ -281,7 +306,11 @@ export class Editor {
       if (shapeId) {
         const shape = this.byId.get(shapeId)!;
         if (!(shape.boundElements ?? []).some((b) => b.id === arrowId)) {
-          this.change(shapeId, { boundElements: [...(shape.boundElements ?? []), { id: arrowId, type: "arrow" }] }, false);
+          this.change(
+            shapeId,
+            { boundElements: [...(shape.boundElements ?? []), { id: arrowId, type: "arrow" }] },
+            false,
+          );
         }
       }
       this.reroute(this.byId.get(arrowId)!);
@@ -300,13 +329,23 @@ export class Editor {
       for (const id of gone) {
         const e = this.byId.get(id);
         if (!e || e.isDeleted) continue;
-        this.change(id, { isDeleted: true, boundElements: null, startBinding: e.startBinding ? null : e.startBinding, endBinding: e.endBinding ? null : e.endBinding }, false);
+        this.change(
+          id,
+          {
+            isDeleted: true,
+            boundElements: null,
+            startBinding: e.startBinding ? null : e.startBinding,
+            endBinding: e.endBinding ? null : e.endBinding,
+          },
+          false,
+        );
       }
       // Survivors drop their references to what went.
       for (const e of this.live()) {
         const refs = e.boundElements?.filter((b) => !gone.has(b.id)) ?? null;
         const patch: Partial<Element> = {};
-        if (e.boundElements && refs!.length !== e.boundElements.length) patch.boundElements = refs!.length ? refs : null;
+        if (e.boundElements && refs!.length !== e.boundElements.length)
+          patch.boundElements = refs!.length ? refs : null;
         if (e.startBinding && gone.has(e.startBinding.elementId)) patch.startBinding = null;
         if (e.endBinding && gone.has(e.endBinding.elementId)) patch.endBinding = null;
         if (e.containerId && gone.has(e.containerId)) patch.containerId = null;
@@ -321,7 +360,8 @@ export class Editor {
     this.batch(() => {
       const moving = new Set(ids);
       for (const id of [...moving]) {
-        for (const ref of this.byId.get(id)?.boundElements ?? []) if (ref.type === "text") moving.add(ref.id);
+        for (const ref of this.byId.get(id)?.boundElements ?? [])
+          if (ref.type === "text") moving.add(ref.id);
       }
       for (const id of moving) {
         const e = this.byId.get(id);
@@ -379,7 +419,9 @@ export class Editor {
   }
 
   sortElements(): void {
-    this.elements.sort((a, b) => (a.index < b.index ? -1 : a.index > b.index ? 1 : a.id < b.id ? -1 : 1));
+    this.elements.sort((a, b) =>
+      a.index < b.index ? -1 : a.index > b.index ? 1 : a.id < b.id ? -1 : 1,
+    );
     this.reindex();
     this.emit("view");
   }
@@ -411,7 +453,8 @@ export class Editor {
           const patch = reversal(current, c);
           if (!current || !patch) continue;
           const before: Record<string, unknown> = {};
-          for (const k of Object.keys(patch)) before[k] = (current as unknown as Record<string, unknown>)[k];
+          for (const k of Object.keys(patch))
+            before[k] = (current as unknown as Record<string, unknown>)[k];
           this.change(id, patch);
           back.changes.set(id, { before: before as Partial<Element>, after: patch });
         }

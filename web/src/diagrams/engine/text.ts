@@ -13,7 +13,10 @@ export const fontOf = (e: Pick<Element, "fontSize" | "fontFamily">) =>
 let measurer: CanvasRenderingContext2D | null | undefined;
 
 /** The size of a text at its font, from a canvas when there is one, else an estimate. */
-export function measureText(text: string, e: Pick<Element, "fontSize" | "fontFamily" | "lineHeight">) {
+export function measureText(
+  text: string,
+  e: Pick<Element, "fontSize" | "fontFamily" | "lineHeight">,
+) {
   const size = e.fontSize ?? 20;
   const lines = text.split("\n");
   const height = lines.length * size * (e.lineHeight ?? 1.25);

@@ -22,7 +22,10 @@ export const NOTHING_TO_EXPORT = "Nothing to export yet.";
 export const IMAGE_PLACEHOLDER = "An image could not be loaded, so it shows as a placeholder.";
 
 export function escapeXml(s: string): string {
-  return s.replace(/[&<>"']/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[c]!);
+  return s.replace(
+    /[&<>"']/g,
+    (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[c]!,
+  );
 }
 
 const DARK_FILTER = "invert(93%) hue-rotate(180deg)";
@@ -97,7 +100,8 @@ export function exportSvg(
     if (e.type === "text") {
       const b = textBox(e, byId);
       const lh = (e.fontSize ?? 20) * (e.lineHeight ?? 1.25);
-      const anchor = e.textAlign === "center" ? "middle" : e.textAlign === "right" ? "end" : "start";
+      const anchor =
+        e.textAlign === "center" ? "middle" : e.textAlign === "right" ? "end" : "start";
       const x = e.textAlign === "center" ? e.width / 2 : e.textAlign === "right" ? e.width : 0;
       const c = { x: b.x + e.width / 2, y: b.y + e.height / 2 };
       out.push(
@@ -116,9 +120,13 @@ export function exportSvg(
       const c = centre(e);
       const t = `translate(${e.x} ${e.y}) rotate(${(e.angle * 180) / Math.PI} ${c.x - e.x} ${c.y - e.y})`;
       if (url) {
-        out.push(`<image transform="${t}" width="${e.width}" height="${e.height}" href="${escapeXml(url)}"${opacity}/>`);
+        out.push(
+          `<image transform="${t}" width="${e.width}" height="${e.height}" href="${escapeXml(url)}"${opacity}/>`,
+        );
       } else {
-        out.push(`<rect transform="${t}" width="${e.width}" height="${e.height}" fill="#8884" stroke="#888"/>`);
+        out.push(
+          `<rect transform="${t}" width="${e.width}" height="${e.height}" fill="#8884" stroke="#888"/>`,
+        );
       }
       continue;
     }
@@ -153,5 +161,10 @@ export function download(blob: Blob, name: string): void {
 
 /** A file name from the diagram's name. */
 export function fileStem(name: string): string {
-  return name.replace(/[\\/:*?"<>|\u0000-\u001f]+/g, " ").trim().slice(0, 80) || "Diagram";
+  return (
+    name
+      .replace(/[\\/:*?"<>|\u0000-\u001f]+/g, " ")
+      .trim()
+      .slice(0, 80) || "Diagram"
+  );
 }

@@ -54,7 +54,12 @@ async function rasteriseSvg(text: string): Promise<ReadyImage> {
     canvas.getContext("2d")!.drawImage(img, 0, 0, size.drawWidth, size.drawHeight);
     const png = await new Promise<Blob | null>((r) => canvas.toBlob(r, "image/png"));
     if (!png) throw new ImageError(SVG_UNREADABLE);
-    return { file: png, mimeType: "image/png", width: size.drawWidth / 2, height: size.drawHeight / 2 };
+    return {
+      file: png,
+      mimeType: "image/png",
+      width: size.drawWidth / 2,
+      height: size.drawHeight / 2,
+    };
   } finally {
     URL.revokeObjectURL(url);
   }

@@ -58,7 +58,10 @@ export function importSceneText(text: string, maxImageBytes: number): Imported {
   }
 }
 
-export async function importFile(file: Blob & { name?: string }, maxImageBytes: number): Promise<Imported> {
+export async function importFile(
+  file: Blob & { name?: string },
+  maxImageBytes: number,
+): Promise<Imported> {
   if (file.size > SCENE_LIMIT + 8 * Math.min(maxImageBytes, 64 * 1024 * 1024)) {
     throw new ImportError(IMPORT_ERRORS.tooBig);
   }
@@ -83,7 +86,11 @@ export async function importFile(file: Blob & { name?: string }, maxImageBytes: 
   };
   if (isPng(bytes)) return fromImage(() => sceneFromPng(bytes));
   const text = new TextDecoder().decode(bytes);
-  if (file.type === "image/svg+xml" || name.endsWith(".svg") || /^\s*(<\?xml[^>]*>\s*)?<svg[\s>]/.test(text)) {
+  if (
+    file.type === "image/svg+xml" ||
+    name.endsWith(".svg") ||
+    /^\s*(<\?xml[^>]*>\s*)?<svg[\s>]/.test(text)
+  ) {
     return fromImage(() => sceneFromSvg(text));
   }
   if (file.type.startsWith("image/")) throw new ImportError(IMPORT_ERRORS.noScene);

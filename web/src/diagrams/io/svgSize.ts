@@ -22,9 +22,17 @@ function length(v: string | null): number | undefined {
   return n > 0 && Number.isFinite(n) ? n : undefined;
 }
 
-export function svgSize(attrs: { width: string | null; height: string | null; viewBox: string | null }): SvgSize {
-  const vb = attrs.viewBox?.trim().split(/[\s,]+/).map(Number);
-  const box = vb && vb.length === 4 && vb.every(Number.isFinite) && vb[2]! > 0 && vb[3]! > 0 ? vb : null;
+export function svgSize(attrs: {
+  width: string | null;
+  height: string | null;
+  viewBox: string | null;
+}): SvgSize {
+  const vb = attrs.viewBox
+    ?.trim()
+    .split(/[\s,]+/)
+    .map(Number);
+  const box =
+    vb && vb.length === 4 && vb.every(Number.isFinite) && vb[2]! > 0 && vb[3]! > 0 ? vb : null;
   let width = length(attrs.width);
   let height = length(attrs.height);
   if (width === undefined && height === undefined && !box) {
@@ -41,13 +49,23 @@ export function svgSize(attrs: { width: string | null; height: string | null; vi
     drawWidth = (drawWidth * MAX_SIDE) / longer;
     drawHeight = (drawHeight * MAX_SIDE) / longer;
   }
-  return { width, height, viewBox, drawWidth: Math.round(drawWidth), drawHeight: Math.round(drawHeight) };
+  return {
+    width,
+    height,
+    viewBox,
+    drawWidth: Math.round(drawWidth),
+    drawHeight: Math.round(drawHeight),
+  };
 }
 
 /** Image names: "image", "screenshot" or no name get "Diagram image" and the local time. */
 export function imageName(name: string | undefined, mimeType: string, now = new Date()): string {
-  const ext = mimeType === "image/jpeg" ? "jpg" : (mimeType.split("/")[1] ?? "png").replace("svg+xml", "png");
-  const stem = (name ?? "").replace(/\.[^.]*$/, "").trim().toLowerCase();
+  const ext =
+    mimeType === "image/jpeg" ? "jpg" : (mimeType.split("/")[1] ?? "png").replace("svg+xml", "png");
+  const stem = (name ?? "")
+    .replace(/\.[^.]*$/, "")
+    .trim()
+    .toLowerCase();
   if (stem && stem !== "image" && stem !== "unnamed" && stem !== "screenshot") {
     return mimeType === "image/svg+xml" || name?.toLowerCase().endsWith(".svg")
       ? name!.replace(/\.svg$/i, ".png")

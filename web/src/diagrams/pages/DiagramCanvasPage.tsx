@@ -14,7 +14,12 @@ import "../diagrams.css";
 type Opened =
   | { kind: "missing" }
   | { kind: "damaged" }
-  | { kind: "ready"; diagram: NonNullable<Awaited<ReturnType<typeof loadDiagram>>>; scene: Scene; saveAtOnce: boolean };
+  | {
+      kind: "ready";
+      diagram: NonNullable<Awaited<ReturnType<typeof loadDiagram>>>;
+      scene: Scene;
+      saveAtOnce: boolean;
+    };
 
 /**
  * Opening a diagram: the stored scene read with tombstones; an unsaved device record merged over
@@ -44,7 +49,10 @@ async function open(id: string): Promise<Opened> {
         saveAtOnce = true;
       }
     } catch {
-      showToast({ region: "notifications", text: "The edits kept on this device could not be read, so the saved diagram is shown." });
+      showToast({
+        region: "notifications",
+        text: "The edits kept on this device could not be read, so the saved diagram is shown.",
+      });
     }
   }
   scene.view = readView(id) ?? scene.view;
@@ -68,7 +76,8 @@ export function DiagramCanvasPage(props: { id: string }) {
         <div class="page diagram-damaged">
           <h1>This diagram can't be opened</h1>
           <p role="alert">
-            What is stored for it could not be read, so it is not opened and nothing is saved over it.
+            What is stored for it could not be read, so it is not opened and nothing is saved over
+            it.
           </p>
         </div>
       </Match>

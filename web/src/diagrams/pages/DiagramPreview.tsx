@@ -79,10 +79,17 @@ export function DiagramPreview(props: { scene: string; label: string }) {
 
   return (
     <div class="diagram-preview">
-      <canvas ref={canvas} role="img" aria-label={props.label} style={{ width: `${WIDTH}px`, height: `${HEIGHT}px` }} />
+      <canvas
+        ref={canvas}
+        role="img"
+        aria-label={props.label}
+        style={{ width: `${WIDTH}px`, height: `${HEIGHT}px` }}
+      />
       {(() => {
         try {
-          return readScene(props.scene).elements.length === 0 ? <span class="diagram-preview-empty">Empty</span> : null;
+          return readScene(props.scene).elements.length === 0 ? (
+            <span class="diagram-preview-empty">Empty</span>
+          ) : null;
         } catch {
           return <span class="diagram-preview-empty">Empty</span>;
         }

@@ -1,6 +1,11 @@
 import { A, useNavigate } from "@solidjs/router";
 import { Show, createResource, createSignal } from "solid-js";
-import { ApiRequestError, displayMessage, isQuiet, orUndefinedIfNotFound } from "../../lib/core/api/errors";
+import {
+  ApiRequestError,
+  displayMessage,
+  isQuiet,
+  orUndefinedIfNotFound,
+} from "../../lib/core/api/errors";
 import { showUndo } from "../../lib/core/shell/toasts";
 import { Field } from "../../ui/form";
 import { loadDiagram, renameDiagram, restoreDiagram, trashDiagram } from "../data";
@@ -11,7 +16,10 @@ import "../diagrams.css";
 /** "Edit diagram": rename it or move it to the trash. */
 export function DiagramRenamePage(props: { id: string }) {
   const navigate = useNavigate();
-  const [diagram] = createResource(() => props.id, (id) => orUndefinedIfNotFound(loadDiagram(id)));
+  const [diagram] = createResource(
+    () => props.id,
+    (id) => orUndefinedIfNotFound(loadDiagram(id)),
+  );
   const [name, setName] = createSignal<string>();
   const [error, setError] = createSignal<string>();
   const [failure, setFailure] = createSignal<string>();
@@ -29,7 +37,8 @@ export function DiagramRenamePage(props: { id: string }) {
       await renameDiagram(props.id, value);
       navigate("/diagrams");
     } catch (err) {
-      if (err instanceof ApiRequestError && err.errorOn("name")) setError(err.errorOn("name")!.message);
+      if (err instanceof ApiRequestError && err.errorOn("name"))
+        setError(err.errorOn("name")!.message);
       else if (!isQuiet(err)) setFailure(`Could not save the diagram: ${displayMessage(err)}`);
     } finally {
       setBusy(false);
@@ -48,7 +57,8 @@ export function DiagramRenamePage(props: { id: string }) {
       });
       navigate("/diagrams");
     } catch (err) {
-      if (!isQuiet(err)) setFailure(`Could not move the diagram to the trash: ${displayMessage(err)}`);
+      if (!isQuiet(err))
+        setFailure(`Could not move the diagram to the trash: ${displayMessage(err)}`);
     } finally {
       setBusy(false);
     }
@@ -63,9 +73,17 @@ export function DiagramRenamePage(props: { id: string }) {
               Diagrams
             </A>
             <h1>Edit diagram</h1>
-            <p class="muted">Rename the diagram or move it to the trash. Open it from the list to change what is on it.</p>
+            <p class="muted">
+              Rename the diagram or move it to the trash. Open it from the list to change what is on
+              it.
+            </p>
             <form onSubmit={(e) => void save(e)} novalidate>
-              <Field id="diagram-name" label="Name" description="What it is called on the Diagrams page." error={error()}>
+              <Field
+                id="diagram-name"
+                label="Name"
+                description="What it is called on the Diagrams page."
+                error={error()}
+              >
                 {(attrs) => (
                   <input
                     {...attrs}
@@ -84,7 +102,12 @@ export function DiagramRenamePage(props: { id: string }) {
                 <button type="submit" class="button primary" disabled={busy()}>
                   Save diagram
                 </button>
-                <button type="button" class="button diagrams-danger" disabled={busy()} onClick={() => void trash()}>
+                <button
+                  type="button"
+                  class="button diagrams-danger"
+                  disabled={busy()}
+                  onClick={() => void trash()}
+                >
                   Move to trash
                 </button>
               </div>

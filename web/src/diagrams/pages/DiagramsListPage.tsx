@@ -62,7 +62,12 @@ export function DiagramsListPage() {
           <A class="button" href="/diagrams/trash">
             Trash
           </A>
-          <button type="button" class="button primary" disabled={creating()} onClick={() => void create()}>
+          <button
+            type="button"
+            class="button primary"
+            disabled={creating()}
+            onClick={() => void create()}
+          >
             New diagram
           </button>
         </div>
@@ -90,11 +95,21 @@ export function DiagramsListPage() {
       <Show when={!list.pending() && !list.error() && list.items().length === 0}>
         <Show
           when={q()}
-          fallback={<p class="muted diagrams-empty">No diagrams yet. Make one with "New diagram".</p>}
+          fallback={
+            <p class="muted diagrams-empty">No diagrams yet. Make one with "New diagram".</p>
+          }
         >
           <div class="diagrams-empty">
             <p class="muted">No diagram is called anything like "{q()}".</p>
-            <button type="button" class="button" onClick={() => { setText(""); search(""); setQ(""); }}>
+            <button
+              type="button"
+              class="button"
+              onClick={() => {
+                setText("");
+                search("");
+                setQ("");
+              }}
+            >
               Clear search
             </button>
           </div>
@@ -104,7 +119,12 @@ export function DiagramsListPage() {
         <For each={list.items()}>
           {(d) => (
             <li class="diagram-card">
-              <A href={`/diagrams/${d.id}`} class="diagram-card-picture" tabIndex={-1} aria-hidden="true">
+              <A
+                href={`/diagrams/${d.id}`}
+                class="diagram-card-picture"
+                tabIndex={-1}
+                aria-hidden="true"
+              >
                 <DiagramPreview scene={d.scene} label={`Preview of ${d.name}`} />
               </A>
               <div class="diagram-card-text">
@@ -113,7 +133,12 @@ export function DiagramsListPage() {
                 </A>
                 <span class="muted">{editedText(d.updatedAt)}</span>
               </div>
-              <A href={`/diagrams/${d.id}/edit`} class="button small diagram-card-edit" aria-label={`Edit ${d.name}`} title="Edit">
+              <A
+                href={`/diagrams/${d.id}/edit`}
+                class="button small diagram-card-edit"
+                aria-label={`Edit ${d.name}`}
+                title="Edit"
+              >
                 <PencilIcon size={16} aria-hidden="true" />
               </A>
             </li>
@@ -121,7 +146,12 @@ export function DiagramsListPage() {
         </For>
       </ul>
       <Show when={list.hasMore()}>
-        <ShowMoreButton label="More diagrams" pending={list.pending()} loadMore={() => void list.loadMore()} prefetchMore={list.prefetchMore} />
+        <ShowMoreButton
+          label="More diagrams"
+          pending={list.pending()}
+          loadMore={() => void list.loadMore()}
+          prefetchMore={list.prefetchMore}
+        />
       </Show>
     </div>
   );

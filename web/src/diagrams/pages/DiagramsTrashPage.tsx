@@ -70,7 +70,12 @@ export function DiagramsTrashPage() {
       <div class="diagrams-header">
         <h1>Trash</h1>
         <Show when={shown().length > 0}>
-          <button type="button" class="button diagrams-danger" disabled={busy.isBusy()} onClick={() => void empty()}>
+          <button
+            type="button"
+            class="button diagrams-danger"
+            disabled={busy.isBusy()}
+            onClick={() => void empty()}
+          >
             Empty trash
           </button>
         </Show>
@@ -95,8 +100,8 @@ export function DiagramsTrashPage() {
         <div class="diagrams-empty">
           <p class="diagrams-empty-title">The trash is empty.</p>
           <p class="muted">
-            Diagrams you delete stay here, still using storage, until you restore them or delete them
-            forever. Nothing is removed on its own.
+            Diagrams you delete stay here, still using storage, until you restore them or delete
+            them forever. Nothing is removed on its own.
           </p>
         </div>
       </Show>
@@ -106,13 +111,25 @@ export function DiagramsTrashPage() {
             <li class="manage-row diagrams-trash-row">
               <div class="diagrams-trash-info">
                 <span class="diagrams-trash-name">{d.name}</span>
-                <span class="muted">Deleted {new Date(d.deletedAt ?? d.updatedAt).toLocaleString()}</span>
+                <span class="muted">
+                  Deleted {new Date(d.deletedAt ?? d.updatedAt).toLocaleString()}
+                </span>
               </div>
               <div class="row">
-                <button type="button" class="button small" disabled={busy.isBusy(d.id)} onClick={() => void restore(d)}>
+                <button
+                  type="button"
+                  class="button small"
+                  disabled={busy.isBusy(d.id)}
+                  onClick={() => void restore(d)}
+                >
                   Restore
                 </button>
-                <button type="button" class="button small diagrams-danger" disabled={busy.isBusy(d.id)} onClick={() => void purge(d)}>
+                <button
+                  type="button"
+                  class="button small diagrams-danger"
+                  disabled={busy.isBusy(d.id)}
+                  onClick={() => void purge(d)}
+                >
                   Delete forever
                 </button>
               </div>
@@ -121,7 +138,12 @@ export function DiagramsTrashPage() {
         </For>
       </ul>
       <Show when={list.hasMore()}>
-        <ShowMoreButton label="More diagrams" pending={list.pending()} loadMore={() => void list.loadMore()} prefetchMore={list.prefetchMore} />
+        <ShowMoreButton
+          label="More diagrams"
+          pending={list.pending()}
+          loadMore={() => void list.loadMore()}
+          prefetchMore={list.prefetchMore}
+        />
       </Show>
     </div>
   );

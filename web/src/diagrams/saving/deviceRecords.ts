@@ -68,8 +68,9 @@ export function clearUnsaved(id: string, savedText: string): void {
     const versions = new Map(saved.elements.map((e) => [e.id, e.version]));
     const savedUnknown = new Set(saved.unknown.map((u) => u.id));
     const newer =
-      record.elements.some((e) => (versions.get(e.id) ?? 0) < e.version && !(e.isDeleted && !versions.has(e.id))) ||
-      record.unknown.some((u) => !savedUnknown.has(u.id));
+      record.elements.some(
+        (e) => (versions.get(e.id) ?? 0) < e.version && !(e.isDeleted && !versions.has(e.id)),
+      ) || record.unknown.some((u) => !savedUnknown.has(u.id));
     if (newer) return;
   } catch {
     /* a damaged record goes */

@@ -71,7 +71,8 @@ export class SaveQueue {
   changed(): void {
     this.changes++;
     this.deviceStored = this.deps.writeDevice(this.deps.serialise());
-    if (this.status.kind !== "retrying" && this.status.kind !== "failed") this.set({ kind: "pending" });
+    if (this.status.kind !== "retrying" && this.status.kind !== "failed")
+      this.set({ kind: "pending" });
     else this.deps.onStatus(this.status, this.deviceStored);
     clearTimeout(this.timer);
     this.timer = setTimeout(() => {
@@ -116,7 +117,11 @@ export class SaveQueue {
       if (this.status.kind === "pending") this.set({ kind: "saving" });
       try {
         const bodyBytes = utf8Length(JSON.stringify({ scene, version: this.version }));
-        const answer = await this.deps.send(scene, this.version, keepalive && bodyBytes <= KEEPALIVE_MAX_BYTES);
+        const answer = await this.deps.send(
+          scene,
+          this.version,
+          keepalive && bodyBytes <= KEEPALIVE_MAX_BYTES,
+        );
         this.version = answer.version;
         this.failures = 0;
       } catch (error) {

@@ -55,6 +55,7 @@ export function mergeUnknown(
 export function sameElements(a: readonly Element[], b: readonly Element[]): boolean {
   if (a.length !== b.length) return false;
   return a.every(
-    (e, i) => e.id === b[i]!.id && e.version === b[i]!.version && e.versionNonce === b[i]!.versionNonce,
+    (e, i) =>
+      e.id === b[i]!.id && e.version === b[i]!.version && e.versionNonce === b[i]!.versionNonce,
   );
 }

@@ -159,13 +159,11 @@ export function normaliseElement(raw: unknown): Element | null {
           e.angle = 0;
           e.fixedSegments =
             Array.isArray(raw.fixedSegments) && e.points.length >= 4
-              ? raw.fixedSegments
-                  .filter(isObject)
-                  .map((s) => ({
-                    index: Math.trunc(num(s.index, 0)),
-                    start: points([s.start])[0] ?? [0, 0],
-                    end: points([s.end])[0] ?? [0, 0],
-                  }))
+              ? raw.fixedSegments.filter(isObject).map((s) => ({
+                  index: Math.trunc(num(s.index, 0)),
+                  start: points([s.start])[0] ?? [0, 0],
+                  end: points([s.end])[0] ?? [0, 0],
+                }))
               : null;
           e.startIsSpecial = raw.startIsSpecial === true ? true : null;
           e.endIsSpecial = raw.endIsSpecial === true ? true : null;
@@ -233,9 +231,7 @@ export function dropDangling(elements: Element[]): void {
         const other = byId.get(b.id);
         if (!other) return false;
         if (b.type === "text") return other.type === "text" && other.containerId === e.id;
-        return (
-          other.startBinding?.elementId === e.id || other.endBinding?.elementId === e.id
-        );
+        return other.startBinding?.elementId === e.id || other.endBinding?.elementId === e.id;
       });
       e.boundElements = kept.length ? kept : null;
     }

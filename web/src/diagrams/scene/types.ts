@@ -185,5 +185,11 @@ export const ZOOM_MAX = 30;
 export const GRID_SIZE = 20;
 
 export function emptyScene(): Scene {
-  return { elements: [], unknown: [], view: { ...DEFAULT_VIEW }, style: { ...DEFAULT_STYLE }, files: {} };
+  return {
+    elements: [],
+    unknown: [],
+    view: { ...DEFAULT_VIEW },
+    style: { ...DEFAULT_STYLE },
+    files: {},
+  };
 }
