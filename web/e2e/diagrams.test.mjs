@@ -310,7 +310,7 @@ describe("diagrams", () => {
     await field.fill("");
     await field.pressSequentially("rr");
     await field.press("Enter");
-    await page.getByRole("button", { name: "rr" }).waitFor();
+    await page.getByRole("button", { name: "rr", exact: true }).waitFor();
     assert.equal((await pageApi(page, "GET", `/api/diagrams/${id}`)).body.name, "rr");
     assert.equal(
       await page.locator('[data-tool="rectangle"]').getAttribute("aria-pressed"),
