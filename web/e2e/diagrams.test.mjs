@@ -387,4 +387,48 @@ describe("diagrams", () => {
     await page.getByText("This diagram no longer exists.").waitFor();
     await context.close();
   });
+
+  it("never opens an unreadable stored or device scene as an empty canvas that saves over it", async () => {
+    const { context, page } = await signedInPage("damaged");
+    const made = await pageApi(page, "POST", "/api/diagrams", { name: "Kept" });
+    const id = made.body.id;
+    const good = JSON.stringify({
+      type: "excalidraw",
+      elements: [{ id: "k", type: "rectangle", x: 50, y: 50, width: 80, height: 60 }],
+    });
+    await pageApi(page, "PATCH", `/api/diagrams/${id}`, { scene: good, version: 1 });
+    // A damaged device record: the stored drawing opens and nothing is saved.
+    await page.evaluate(
+      (id) =>
+        localStorage.setItem(
+          `quorvantis:diagrams:unsaved:${id}`,
+          JSON.stringify({ at: 1, scene: "{broken" }),
+        ),
+      id,
+    );
+    await page.goto(`${service.origin}/diagrams/${id}`);
+    await page
+      .getByRole("region", { name: "Notifications" })
+      .getByText("The edits kept on this device could not be read, so the saved diagram is shown.")
+      .waitFor();
+    await page.waitForTimeout(800);
+    let stored = (await pageApi(page, "GET", `/api/diagrams/${id}`)).body;
+    assert.equal(stored.version, 2);
+    assert.equal(stored.scene, good);
+    // A damaged stored scene (written behind the service's back) is not opened at all.
+    const { readdirSync } = await import("node:fs");
+    const { execFileSync } = await import("node:child_process");
+    const db = readdirSync(service.dataDir).find((f) => f.endsWith(".db"));
+    execFileSync("sqlite3", [
+      `${service.dataDir}/${db}`,
+      `UPDATE diagrams SET scene = '{"elements": [' WHERE id = '${id}'`,
+    ]);
+    await page.goto(`${service.origin}/diagrams/${id}`);
+    await page.getByRole("heading", { name: "This diagram can't be opened" }).waitFor();
+    assert.equal(await page.getByRole("application", { name: "Diagram canvas" }).count(), 0);
+    stored = (await pageApi(page, "GET", `/api/diagrams/${id}`)).body;
+    assert.equal(stored.version, 2);
+    assert.equal(stored.scene, '{"elements": [');
+    await context.close();
+  });
 });
