@@ -301,3 +301,47 @@ describe("flowchart keys", () => {
     expect([...ed.selection]).toEqual([first.id]);
   });
 });
+
+describe("elbow arrows", () => {
+  it("bend at right angles between their shapes and keep doing so as a shape moves", () => {
+    const ed = new Editor(emptyScene());
+    const a = newElement("rectangle", 0, 0, DEFAULT_STYLE, { width: 100, height: 100 });
+    const b = newElement("rectangle", 300, 200, DEFAULT_STYLE, { width: 100, height: 100 });
+    const arrow = newElement("arrow", 50, 50, DEFAULT_STYLE, {
+      elbowed: true,
+      points: [
+        [0, 0],
+        [300, 200],
+      ],
+    });
+    ed.add([a, b, arrow]);
+    ed.bind(arrow.id, "start", a.id);
+    ed.bind(arrow.id, "end", b.id);
+    const straight = () => {
+      const pts = ed.byId.get(arrow.id)!.points!;
+      return pts.slice(1).every(([x, y], i) => x === pts[i]![0] || y === pts[i]![1]);
+    };
+    expect(ed.byId.get(arrow.id)!.points!.length).toBe(4);
+    expect(straight()).toBe(true);
+    ed.moveBy([b.id], 0, 250);
+    expect(straight()).toBe(true);
+  });
+});
+
+describe("snapping", () => {
+  it.each([
+    // Left edge 3 off another's left edge snaps; the guide runs along it.
+    [{ x: 103, y: 400 }, { x: 100, y: 400 }, 1],
+    // Centres line up.
+    [{ x: 300, y: 144 }, { x: 300, y: 140 }, 1],
+    // Too far to snap.
+    [{ x: 112, y: 400 }, { x: 112, y: 400 }, 0],
+  ])("a box moved by %j lands at %j", async (offset, expected, guides) => {
+    const { snapMove } = await import("../../src/diagrams/editor/pointer");
+    const start = { minX: 0, minY: 0, maxX: 50, maxY: 20 };
+    const other = { minX: 100, minY: 100, maxX: 200, maxY: 200 };
+    const r = snapMove(start, [other], offset, 6);
+    expect(r.offset).toEqual(expected);
+    expect(r.guides).toHaveLength(guides);
+  });
+});

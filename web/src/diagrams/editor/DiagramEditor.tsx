@@ -208,6 +208,19 @@ export function DiagramEditor(props: DiagramEditorProps) {
         }
       }
     }
+    if (gestures.guides.length) {
+      ctx.strokeStyle = "#e03131";
+      ctx.setLineDash([]);
+      for (const g of gestures.guides) {
+        const a = toScreen(g.from, v);
+        const z = toScreen(g.to, v);
+        ctx.beginPath();
+        ctx.moveTo(a.x, a.y);
+        ctx.lineTo(z.x, z.y);
+        ctx.stroke();
+      }
+      ctx.strokeStyle = "#5b5bd6";
+    }
     const band = gestures.band();
     if (band) {
       const a = toScreen(band.origin, v);

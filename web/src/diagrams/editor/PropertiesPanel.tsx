@@ -1,9 +1,56 @@
-import { For, Show, type Accessor } from "solid-js";
+import { useNavigate } from "@solidjs/router";
+import { For, Show, createSignal, type Accessor } from "solid-js";
+import { followLink, safeLink } from "../scene/links";
 import type { Editor } from "../engine/state";
 import type { Element, FontFamily } from "../scene/types";
 import * as act from "./actions";
 
 /** "Properties": the style of the selection (or of what is drawn next) and the arrange actions. */
+function LinkField(props: { editor: Editor; element: Element }) {
+  const navigate = useNavigate();
+  const [error, setError] = createSignal<string>();
+  const save = (value: string) => {
+    const v = value.trim();
+    if (!v) {
+      setError(undefined);
+      if (props.element.link) props.editor.change(props.element.id, { link: null });
+      return;
+    }
+    const link = safeLink(v);
+    if (!link)
+      return setError("Use an http(s) or mailto address, or an in-app path such as /notes.");
+    setError(undefined);
+    if (link !== props.element.link) props.editor.change(props.element.id, { link });
+  };
+  return (
+    <div class="diagram-link">
+      <label for="diagram-link-input">Link</label>
+      <input
+        id="diagram-link-input"
+        type="url"
+        value={props.element.link ?? ""}
+        aria-invalid={error() ? true : undefined}
+        aria-describedby={error() ? "diagram-link-error" : undefined}
+        onChange={(e) => save(e.currentTarget.value)}
+      />
+      <Show when={error()}>
+        <p id="diagram-link-error" class="field-error">
+          {error()}
+        </p>
+      </Show>
+      <Show when={props.element.link}>
+        <button
+          type="button"
+          class="button small"
+          onClick={() => followLink(props.element.link!, navigate)}
+        >
+          Open link
+        </button>
+      </Show>
+    </div>
+  );
+}
+
 export function PropertiesPanel(props: {
   editor: Editor;
   tick: Accessor<number>;
@@ -202,6 +249,9 @@ export function PropertiesPanel(props: {
           onInput={(e) => set({ opacity: Number(e.currentTarget.value) })}
         />
       </label>
+      <Show when={sel().length === 1 && first()}>
+        {(e) => <LinkField editor={ed} element={e()} />}
+      </Show>
       <Show when={sel().length > 0}>
         <fieldset class="diagram-choice">
           <legend>Layers</legend>

@@ -3,7 +3,10 @@ import {
   absolutePoints,
   bounds,
   centre,
+  elbowPoints,
   inside,
+  unionBounds,
+  type Box,
   isLinear,
   rotate,
   withPoints,
@@ -31,7 +34,14 @@ type Gesture =
   | { kind: "pan"; last: Vec }
   | { kind: "create"; id: string; origin: Vec; tool: Tool }
   | { kind: "freedraw"; id: string; origin: Vec }
-  | { kind: "move"; last: Vec; ids: Set<string>; moved: boolean }
+  | {
+      kind: "move";
+      origin: Vec;
+      applied: Vec;
+      ids: Set<string>;
+      start: Box | null;
+      others: Box[];
+    }
   | { kind: "resize"; id: string; handle: Handle; start: Element }
   | { kind: "rotate"; id: string }
   | { kind: "point"; id: string; end: "start" | "end" }
@@ -67,8 +77,66 @@ export function handlesOf(e: Element, zoom: number): Partial<Record<Handle, Vec>
   };
 }
 
+/** A red guide of a snap, in scene coordinates. */
+export interface Guide {
+  from: Vec;
+  to: Vec;
+}
+
+/**
+ * Snaps a moving box's edges and centre to those of other shapes, along each axis on its own,
+ * within `threshold`; answers the offset to apply and the guides to draw.
+ */
+export function snapMove(
+  start: Box,
+  others: readonly Box[],
+  offset: Vec,
+  threshold: number,
+): { offset: Vec; guides: Guide[] } {
+  const moved = {
+    minX: start.minX + offset.x,
+    maxX: start.maxX + offset.x,
+    minY: start.minY + offset.y,
+    maxY: start.maxY + offset.y,
+  };
+  const xs = [moved.minX, (moved.minX + moved.maxX) / 2, moved.maxX];
+  const ys = [moved.minY, (moved.minY + moved.maxY) / 2, moved.maxY];
+  let bestX: { d: number; at: number; box: Box } | null = null;
+  let bestY: { d: number; at: number; box: Box } | null = null;
+  for (const o of others) {
+    for (const target of [o.minX, (o.minX + o.maxX) / 2, o.maxX]) {
+      for (const x of xs) {
+        const d = target - x;
+        if (Math.abs(d) <= threshold && (!bestX || Math.abs(d) < Math.abs(bestX.d)))
+          bestX = { d, at: target, box: o };
+      }
+    }
+    for (const target of [o.minY, (o.minY + o.maxY) / 2, o.maxY]) {
+      for (const y of ys) {
+        const d = target - y;
+        if (Math.abs(d) <= threshold && (!bestY || Math.abs(d) < Math.abs(bestY.d)))
+          bestY = { d, at: target, box: o };
+      }
+    }
+  }
+  const out = { x: offset.x + (bestX?.d ?? 0), y: offset.y + (bestY?.d ?? 0) };
+  const guides: Guide[] = [];
+  if (bestX) {
+    const y1 = Math.min(moved.minY + (bestY?.d ?? 0), bestX.box.minY);
+    const y2 = Math.max(moved.maxY + (bestY?.d ?? 0), bestX.box.maxY);
+    guides.push({ from: { x: bestX.at, y: y1 }, to: { x: bestX.at, y: y2 } });
+  }
+  if (bestY) {
+    const x1 = Math.min(moved.minX + (bestX?.d ?? 0), bestY.box.minX);
+    const x2 = Math.max(moved.maxX + (bestX?.d ?? 0), bestY.box.maxX);
+    guides.push({ from: { x: x1, y: bestY.at }, to: { x: x2, y: bestY.at } });
+  }
+  return { offset: out, guides };
+}
+
 export class PointerGestures {
   gesture: Gesture | null = null;
+  guides: Guide[] = [];
   panHeld = false;
 
   constructor(private host: PointerHost) {}
@@ -156,7 +224,20 @@ export class PointerGestures {
             );
             moving = new Set(copies.map((e) => e.id));
           }
-          this.gesture = { kind: "move", last: p, ids: moving, moved: false };
+          const moved = ed.live().filter((e) => moving.has(e.id));
+          this.gesture = {
+            kind: "move",
+            origin: p,
+            applied: { x: 0, y: 0 },
+            ids: moving,
+            start: unionBounds(moved),
+            others: ed.snapping
+              ? ed
+                  .live()
+                  .filter((e) => !moving.has(e.id) && !(e.type === "text" && e.containerId))
+                  .map(bounds)
+              : [],
+          };
         } else {
           if (!m.shift) ed.selection = new Set();
           this.gesture = { kind: "band", origin: p, now: p };
@@ -255,14 +336,9 @@ export class PointerGestures {
             dy = Math.sin(a) * len;
           }
           const start = absolutePoints(e)[0]!;
-          ed.change(
-            g.id,
-            withPoints(e, [
-              e.startBinding ? start : g.origin,
-              { x: g.origin.x + dx, y: g.origin.y + dy },
-            ]),
-            false,
-          );
+          const from = e.startBinding ? start : g.origin;
+          const to = { x: g.origin.x + dx, y: g.origin.y + dy };
+          ed.change(g.id, withPoints(e, e.elbowed ? elbowPoints(from, to) : [from, to]), false);
           if (e.startBinding) ed.reroute(ed.byId.get(g.id)!);
         } else {
           let w = s.x - g.origin.x;
@@ -302,11 +378,22 @@ export class PointerGestures {
         return;
       }
       case "move": {
-        const dx = p.x - g.last.x;
-        const dy = p.y - g.last.y;
+        let want = { x: p.x - g.origin.x, y: p.y - g.origin.y };
+        this.guides = [];
+        if (g.start && !m.mod && ed.snapping && g.others.length) {
+          const snapped = snapMove(g.start, g.others, want, 6 / ed.view.zoom);
+          want = snapped.offset;
+          this.guides = snapped.guides;
+        } else if (ed.view.grid && g.start) {
+          want = {
+            x: Math.round((g.start.minX + want.x) / GRID_SIZE) * GRID_SIZE - g.start.minX,
+            y: Math.round((g.start.minY + want.y) / GRID_SIZE) * GRID_SIZE - g.start.minY,
+          };
+        }
+        const dx = want.x - g.applied.x;
+        const dy = want.y - g.applied.y;
         if (!dx && !dy) return;
-        g.last = p;
-        g.moved = true;
+        g.applied = want;
         ed.moveBy(g.ids, dx, dy);
         return;
       }
@@ -393,6 +480,7 @@ export class PointerGestures {
   up(screen: Vec, m: Modifiers): void {
     const g = this.gesture;
     this.gesture = null;
+    this.guides = [];
     if (!g || g.kind === "pan") return;
     const ed = this.ed;
     const p = toScene(screen, ed.view);

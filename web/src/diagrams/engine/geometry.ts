@@ -203,3 +203,19 @@ export function withPoints(e: Element, absolute: readonly Vec[]): Partial<Elemen
     height: box.maxY - box.minY,
   };
 }
+
+/**
+ * The points of an elbow arrow between two ends: horizontal first when the ends are further
+ * apart across than down, with the bend half-way, so every segment is horizontal or vertical.
+ */
+export function elbowPoints(start: Vec, end: Vec): Vec[] {
+  const dx = end.x - start.x;
+  const dy = end.y - start.y;
+  if (Math.abs(dx) < 1 || Math.abs(dy) < 1) return [start, end];
+  if (Math.abs(dx) >= Math.abs(dy)) {
+    const mid = start.x + dx / 2;
+    return [start, { x: mid, y: start.y }, { x: mid, y: end.y }, end];
+  }
+  const mid = start.y + dy / 2;
+  return [start, { x: start.x, y: mid }, { x: end.x, y: mid }, end];
+}

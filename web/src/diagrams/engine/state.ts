@@ -8,6 +8,7 @@ import {
   boundEnd,
   bounds,
   centre,
+  elbowPoints,
   hits,
   isLinear,
   withPoints,
@@ -260,7 +261,30 @@ export class Editor {
     const start = arrow.startBinding ? this.byId.get(arrow.startBinding.elementId) : undefined;
     const end = arrow.endBinding ? this.byId.get(arrow.endBinding.elementId) : undefined;
     if (!start && !end) return;
-    const next = pts.slice();
+    let next = pts.slice();
+    if (arrow.elbowed) {
+      // Elbow arrows aim at the centres of their shapes, then bend at right angles.
+      const a = start && !start.isDeleted ? centre(start) : next[0]!;
+      const b = end && !end.isDeleted ? centre(end) : next.at(-1)!;
+      const s =
+        start && !start.isDeleted
+          ? boundEnd(start, b, arrow.startBinding!.fixedPoint, arrow.startBinding!.gap)
+          : a;
+      const e =
+        end && !end.isDeleted
+          ? boundEnd(end, a, arrow.endBinding!.fixedPoint, arrow.endBinding!.gap)
+          : b;
+      next = elbowPoints(s, e);
+      const patch = withPoints(arrow, next);
+      if (
+        JSON.stringify(patch.points) !== JSON.stringify(arrow.points) ||
+        patch.x !== arrow.x ||
+        patch.y !== arrow.y
+      ) {
+        this.change(arrow.id, patch, false);
+      }
+      return;
+    }
     if (start && !start.isDeleted) {
       const toward = next.length > 2 ? next[1]! : end && !end.isDeleted ? centre(end) : next[1]!;
       next[0] = boundEnd(start, toward, arrow.startBinding!.fixedPoint, arrow.startBinding!.gap);
