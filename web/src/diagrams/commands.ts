@@ -300,6 +300,33 @@ export function diagramCommands(): C[] {
       !cmd.id.startsWith("diagrams.tool.");
     if (mutating && inner) cmd.run = (ctx, a, s) => (editing(ctx) ? inner(ctx, a, s) : false);
   }
+  // Held modifiers change what the pointer does; listed for help, never run.
+  list.push(
+    {
+      ...canvas,
+      id: "diagrams.held.shift",
+      title: "Constrain while drawing or dragging, add to the selection, add a bend point",
+      keys: ["shift"],
+      gesture: true,
+      palette: false,
+    },
+    {
+      ...canvas,
+      id: "diagrams.held.mod",
+      title: "Skip snapping while dragging, select inside a group, keep an arrow end from binding",
+      keys: ["mod"],
+      gesture: true,
+      palette: false,
+    },
+    {
+      ...canvas,
+      id: "diagrams.held.alt",
+      title: "Duplicate while dragging, draw or resize from the centre",
+      keys: ["alt"],
+      gesture: true,
+      palette: false,
+    },
+  );
   list.push(
     {
       category: "Diagrams",

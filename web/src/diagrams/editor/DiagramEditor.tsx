@@ -22,6 +22,7 @@ import { ApiRequestError, displayMessage, isRetryable } from "../../lib/core/api
 import { useTheme } from "../../lib/core/prefs/theme";
 import { showToast, showUndo } from "../../lib/core/shell/toasts";
 import { announce } from "../../lib/core/shell/announce";
+import { UNLOAD_EVENT } from "../../lib/core/shell/leaveGuard";
 import { enqueueUpload } from "../../files/uploads/queue";
 import { loadDiagram, saveScene } from "../data";
 import type { Diagram } from "../types";
@@ -402,7 +403,14 @@ export function DiagramEditor(props: DiagramEditorProps) {
     }
   };
 
-  const uploadFor = async (elementId: string, blob: Blob, fileName: string, tempId: string) => {
+  const uploads = new Set<Promise<void>>();
+  const uploadFor = (elementId: string, blob: Blob, fileName: string, tempId: string) => {
+    const p = runUpload(elementId, blob, fileName, tempId);
+    uploads.add(p);
+    void p.finally(() => uploads.delete(p));
+    return p;
+  };
+  const runUpload = async (elementId: string, blob: Blob, fileName: string, tempId: string) => {
     setUploading((n) => n + 1);
     try {
       const file = new File([blob], fileName, { type: blob.type || "image/png" });
@@ -827,6 +835,10 @@ export function DiagramEditor(props: DiagramEditorProps) {
     void queue.flush(true);
     if (queue.hasPending() || uploading() > 0) e.preventDefault();
   };
+  const onLeave = (e: Event) => {
+    void queue.flush(true);
+    if (queue.hasPending() || uploading() > 0) e.preventDefault();
+  };
   const copyListener = (e: ClipboardEvent) => onCopy(e, false);
   const cutListener = (e: ClipboardEvent) => onCopy(e, true);
 
@@ -838,6 +850,7 @@ export function DiagramEditor(props: DiagramEditorProps) {
     window.addEventListener("pagehide", onPageHide);
     document.addEventListener("visibilitychange", onVisibility);
     window.addEventListener("beforeunload", onBeforeUnload);
+    window.addEventListener(UNLOAD_EVENT, onLeave);
     document.addEventListener("copy", copyListener);
     document.addEventListener("cut", cutListener);
     document.addEventListener("paste", onPaste);
@@ -847,12 +860,15 @@ export function DiagramEditor(props: DiagramEditorProps) {
       window.removeEventListener("pagehide", onPageHide);
       document.removeEventListener("visibilitychange", onVisibility);
       window.removeEventListener("beforeunload", onBeforeUnload);
+      window.removeEventListener(UNLOAD_EVENT, onLeave);
       document.removeEventListener("copy", copyListener);
       document.removeEventListener("cut", cutListener);
       document.removeEventListener("paste", onPaste);
       cancelAnimationFrame(frame);
       writeView(props.diagram.id, editor.view);
-      void queue.close().finally(() => queue.dispose());
+      // Closing waits for running image uploads, then saves once more; a failed save is
+      // retried a few times more in the background.
+      void Promise.allSettled([...uploads]).then(() => queue.close());
     });
   });
 
@@ -964,6 +980,12 @@ export function DiagramEditor(props: DiagramEditorProps) {
               style={textStyle()}
               value={editor.byId.get(textEdit()!.id)?.text ?? ""}
               onInput={(e) => onTextInput(e.currentTarget.value)}
+              onKeyDown={(e) => {
+                if (e.key === "Escape" || (e.key === "Enter" && (e.ctrlKey || e.metaKey))) {
+                  e.preventDefault();
+                  commitText();
+                }
+              }}
               onBlur={() => commitText()}
             />
           </Show>
