@@ -304,6 +304,14 @@ describe("diagrams", () => {
     await page.keyboard.press("Control+z");
     await until(async () => live(await storedScene(page, id)).length === 2);
 
+    // The context menu acts on the selection.
+    await page.keyboard.press("Control+a");
+    const cbox = await canvasBox(page);
+    await page.mouse.click(cbox.x + 600, cbox.y + 600, { button: "right" });
+    const menu = page.getByRole("menu", { name: "Diagram actions" });
+    await menu.getByRole("menuitem", { name: "Delete" }).click();
+    await until(async () => live(await storedScene(page, id)).length === 0);
+
     // Typing in the name field types; no tool shortcut fires.
     await page.getByRole("button", { name: "Plan" }).click();
     const field = page.getByRole("textbox", { name: "Diagram name" });

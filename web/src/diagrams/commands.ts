@@ -19,6 +19,9 @@ export interface DiagramControls {
   selectedType(): string | undefined;
   viewMode(): boolean;
   toggleViewMode(): void;
+  penUsed(): boolean;
+  penMode(): boolean;
+  togglePenMode(): void;
   snapping(): boolean;
   toggleSnapping(): void;
   grid(): boolean;
@@ -231,6 +234,10 @@ export function diagramCommands(): C[] {
     simple("diagrams.view-mode", "View mode", ["alt+r"], (x) => x.toggleViewMode(), {
       checked: (ctx) => c(ctx).viewMode(),
     }),
+    simple("diagrams.pen-mode", "Pen mode: only the pen draws", [], (x) => x.togglePenMode(), {
+      checked: (ctx) => c(ctx).penMode(),
+      visible: (ctx) => c(ctx).penUsed(),
+    }),
     simple("diagrams.clear", "Clear canvas", ["mod+delete", "mod+backspace"], (x) => x.clear()),
     {
       ...canvas,
@@ -293,6 +300,7 @@ export function diagramCommands(): C[] {
         "diagrams.flowchart.go.up",
         "diagrams.flowchart.go.down",
         "diagrams.view-mode",
+        "diagrams.pen-mode",
         "diagrams.snapping",
         "diagrams.grid",
       ].includes(cmd.id) &&

@@ -15,6 +15,8 @@ import Eraser from "lucide-solid/icons/eraser";
 import PaintBucket from "lucide-solid/icons/paint-bucket";
 import Lock from "lucide-solid/icons/lock";
 import LockOpen from "lucide-solid/icons/lock-open";
+import Eye from "lucide-solid/icons/eye";
+import PenLine from "lucide-solid/icons/pen-line";
 import "@fontsource/kalam/400.css";
 import "@fontsource/cascadia-code/400.css";
 import { useCommandModule, useCommandRegion } from "../../lib/core/commands/solid";
@@ -49,6 +51,7 @@ import { IMPORT_ERRORS, ImportError, importFile, importSceneText } from "../io/i
 import { ExportDialog } from "./ExportDialog";
 import { PropertiesPanel } from "./PropertiesPanel";
 import { NameField } from "./NameField";
+import { ContextMenu } from "./ContextMenu";
 
 const TOOL_ICONS: Record<Tool, typeof Square> = {
   select: MousePointer2,
@@ -89,6 +92,10 @@ export function DiagramEditor(props: DiagramEditorProps) {
   const [textEdit, setTextEdit] = createSignal<{ id: string; isNew: boolean } | null>(null);
   const [name, setName] = createSignal(props.diagram.name);
   const [uploading, setUploading] = createSignal(0);
+  const [penUsed, setPenUsed] = createSignal(false);
+  const [penMode, setPenMode] = createSignal(false);
+  const [menuAt, setMenuAt] = createSignal<Vec | null>(null);
+  let longPress: ReturnType<typeof setTimeout> | undefined;
   let canvas!: HTMLCanvasElement;
   let wrap!: HTMLDivElement;
   let textarea: HTMLTextAreaElement | undefined;
@@ -599,6 +606,9 @@ export function DiagramEditor(props: DiagramEditorProps) {
     selectionCount: () => editor.selection.size,
     selectedType: () => editor.byId.get([...editor.selection][0] ?? "")?.type,
     viewMode: () => (tick(), editor.viewMode),
+    penUsed,
+    penMode,
+    togglePenMode: () => setPenMode((v) => !v),
     toggleViewMode: () => {
       editor.viewMode = !editor.viewMode;
       redraw();
@@ -709,6 +719,37 @@ export function DiagramEditor(props: DiagramEditorProps) {
       ),
     flowchartGo: (dir) => act.flowchartGo(editor, dir),
   };
+  const openMenu = (at: Vec) => {
+    const hit = editor.hitAt(toScene(at, editor.view), 6 / editor.view.zoom);
+    if (hit && !editor.selection.has(hit.id)) {
+      editor.selection = act.expandGroups(editor, [hit.id]);
+      redraw();
+    }
+    pointer.x = at.x;
+    pointer.y = at.y;
+    setMenuAt(at);
+  };
+  const menuItems = () => {
+    const any = editor.selection.size > 0;
+    const editable = !editor.viewMode;
+    return [
+      { label: "Copy", run: () => controls.copy("menu"), disabled: !any },
+      { label: "Cut", run: () => controls.cut("menu"), disabled: !any || !editable },
+      { label: "Paste", run: () => controls.paste("menu"), disabled: !editable },
+      { label: "Duplicate", run: () => controls.duplicate(), disabled: !any || !editable },
+      { label: "Bring to front", run: () => controls.order("front"), disabled: !any || !editable },
+      { label: "Send to back", run: () => controls.order("back"), disabled: !any || !editable },
+      {
+        label: "Group selection",
+        run: () => controls.group(),
+        disabled: editor.selection.size < 2 || !editable,
+      },
+      { label: "Lock", run: () => controls.lock(), disabled: !any || !editable },
+      { label: "Delete", run: () => controls.deleteSelection(), disabled: !any || !editable },
+      { label: "Select all", run: () => controls.selectAll() },
+      { label: "Export and import", run: () => controls.openExport() },
+    ];
+  };
   const context: DiagramContext = { controls };
   useCommandModule("diagrams", () => context);
   const canvasRegion = useCommandRegion("diagrams.canvas", () => context);
@@ -732,6 +773,8 @@ export function DiagramEditor(props: DiagramEditorProps) {
     // The canvas takes focus itself; the default would take it from a text box opened here.
     e.preventDefault();
     if (textEdit()) commitText();
+    // The right button opens the context menu and leaves the selection alone.
+    if (e.button === 2) return;
     canvas.focus({ preventScroll: true });
     canvas.setPointerCapture(e.pointerId);
     const at = local(e);
@@ -746,7 +789,21 @@ export function DiagramEditor(props: DiagramEditorProps) {
         return;
       }
     }
-    gestures.down(at, mods(e), e.button, editor.tool);
+    if (e.pointerType === "pen") setPenUsed(true);
+    clearTimeout(longPress);
+    if (e.pointerType === "touch") {
+      const start = at;
+      longPress = setTimeout(() => {
+        if (Math.hypot(pointer.x - start.x, pointer.y - start.y) > 8) return;
+        gestures.gesture = null;
+        editor.close();
+        openMenu(start);
+      }, 500);
+    }
+    // In pen mode fingers pan; only the pen draws.
+    const drawing = !["select", "hand", "eraser", "text", "image", "bucket"].includes(editor.tool);
+    const tool = penMode() && e.pointerType === "touch" && drawing ? "hand" : editor.tool;
+    gestures.down(at, mods(e), e.button, tool);
   };
   const onPointerMove = (e: PointerEvent) => {
     const at = local(e);
@@ -765,6 +822,7 @@ export function DiagramEditor(props: DiagramEditorProps) {
     gestures.move(at, mods(e));
   };
   const onPointerUp = (e: PointerEvent) => {
+    clearTimeout(longPress);
     touches.delete(e.pointerId);
     if (pinch && touches.size < 2) pinch = null;
     gestures.up(local(e), mods(e));
@@ -944,6 +1002,28 @@ export function DiagramEditor(props: DiagramEditorProps) {
             />
             <span class="visually-hidden">Keep tool active after drawing</span>
           </button>
+          <button
+            type="button"
+            class="diagram-tool"
+            aria-pressed={controls.viewMode()}
+            title="View mode — Alt+R"
+            onClick={() => controls.toggleViewMode()}
+          >
+            <Eye size={18} aria-hidden="true" />
+            <span class="visually-hidden">View mode</span>
+          </button>
+          <Show when={penUsed()}>
+            <button
+              type="button"
+              class="diagram-tool"
+              aria-pressed={penMode()}
+              title="Pen mode: only the pen draws"
+              onClick={() => setPenMode((v) => !v)}
+            >
+              <PenLine size={18} aria-hidden="true" />
+              <span class="visually-hidden">Pen mode: only the pen draws</span>
+            </button>
+          </Show>
         </div>
         <div
           class="diagram-canvas-wrap"
@@ -967,7 +1047,10 @@ export function DiagramEditor(props: DiagramEditorProps) {
             onPointerUp={onPointerUp}
             onPointerCancel={onPointerUp}
             onDblClick={onDoubleClick}
-            onContextMenu={(e) => e.preventDefault()}
+            onContextMenu={(e) => {
+              e.preventDefault();
+              openMenu(local(e));
+            }}
           />
           <Show when={textEdit()}>
             <textarea
@@ -1007,6 +1090,19 @@ export function DiagramEditor(props: DiagramEditorProps) {
           );
         }}
       />
+      <Show when={menuAt()}>
+        {(at) => (
+          <ContextMenu
+            x={at().x + canvas.getBoundingClientRect().left}
+            y={at().y + canvas.getBoundingClientRect().top}
+            items={menuItems()}
+            onClose={() => {
+              setMenuAt(null);
+              canvas.focus({ preventScroll: true });
+            }}
+          />
+        )}
+      </Show>
       <Show when={exportOpen()}>
         <ExportDialog
           name={name()}
