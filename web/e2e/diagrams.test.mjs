@@ -125,6 +125,25 @@ describe("diagrams", () => {
     await waitSaved(page);
     scene = await storedScene(page, id);
     assert.equal(live(scene).find((e) => e.id === b.id).y, b.y);
+
+    // Copy and paste: fresh ids, and the pasted arrow binds to the pasted shapes.
+    await page.keyboard.press("Control+a");
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      document.dispatchEvent(new ClipboardEvent("copy", { clipboardData: data, bubbles: true }));
+      const text = data.getData("application/vnd.excalidraw.clipboard+json");
+      const again = new DataTransfer();
+      again.setData("text/plain", text);
+      document.dispatchEvent(new ClipboardEvent("paste", { clipboardData: again, bubbles: true }));
+    });
+    await until(async () => live(await storedScene(page, id)).length === 6);
+    scene = await storedScene(page, id);
+    const pasted = live(scene).slice(3);
+    const pastedArrow = pasted.find((e) => e.type === "arrow");
+    const pastedIds = new Set(pasted.map((e) => e.id));
+    assert.ok(![a.id, b.id, arrow.id].some((x) => pastedIds.has(x)));
+    assert.ok(pastedIds.has(pastedArrow.startBinding.elementId));
+    assert.ok(pastedIds.has(pastedArrow.endBinding.elementId));
     await context.close();
   });
 
