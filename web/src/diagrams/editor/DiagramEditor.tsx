@@ -26,6 +26,7 @@ import { showToast, showUndo } from "../../lib/core/shell/toasts";
 import { announce } from "../../lib/core/shell/announce";
 import { UNLOAD_EVENT } from "../../lib/core/shell/leaveGuard";
 import { enqueueUpload } from "../../files/uploads/queue";
+import { storageUsage } from "../../files/data";
 import { loadDiagram, saveScene } from "../data";
 import type { Diagram } from "../types";
 import { readScene } from "../scene/read";
@@ -71,6 +72,15 @@ const TOOL_ICONS: Record<Tool, typeof Square> = {
 const CLIPBOARD_TYPE = "application/vnd.excalidraw.clipboard+json";
 const CLIPBOARD_MAX = 20 * 1024 * 1024;
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
+/** The Files per-file limit, which every embedded picture must stay within. */
+async function maxImageBytes(): Promise<number> {
+  try {
+    return (await storageUsage()).maxFileBytes ?? 64 * 1024 * 1024;
+  } catch {
+    return 64 * 1024 * 1024;
+  }
+}
+
 const UPLOADS_OFF = "Uploads are unavailable right now. Try again later.";
 
 export interface DiagramEditorProps {
@@ -379,6 +389,11 @@ export function DiagramEditor(props: DiagramEditorProps) {
         region: "notifications",
         text: "Turn off view mode to add an image.",
       });
+    const usage = await storageUsage().catch(() => null);
+    if (usage && !usage.enabled) {
+      showToast({ region: "notifications", text: UPLOADS_OFF });
+      return;
+    }
     let x = at.x;
     for (const blob of blobs) {
       let ready;
@@ -535,7 +550,7 @@ export function DiagramEditor(props: DiagramEditorProps) {
     const trimmed = text.trim();
     if (trimmed.startsWith("{")) {
       try {
-        const imported = importSceneText(trimmed, 64 * 1024 * 1024);
+        const imported = importSceneText(trimmed, await maxImageBytes());
         return placeElements(imported.elements, imported.files, at);
       } catch (e) {
         if (!(e instanceof ImportError) || e.message !== IMPORT_ERRORS.notDiagram) {
@@ -871,7 +886,7 @@ export function DiagramEditor(props: DiagramEditorProps) {
     if (editor.viewMode)
       return showToast({ region: "notifications", text: IMPORT_ERRORS.viewMode });
     try {
-      const imported = await importFile(file, 64 * 1024 * 1024);
+      const imported = await importFile(file, await maxImageBytes());
       editor.batch(() => void placeElements(imported.elements, imported.files, "beside"));
       announce("Imported the diagram.");
     } catch (e) {
