@@ -497,7 +497,9 @@ export class Editor {
 
   /** Takes in another version of the scene (tombstones included), keeping what is edited here. */
   mergeRemote(remote: Element[], remoteUnknown: UnknownElement[]): void {
-    const editing = new Set<string>(this.editingText ? [this.editingText] : []);
+    // Elements in a gesture that is still going on, and the text being typed, stay as they are here.
+    const editing = new Set<string>(this.pending ? this.pending.keys() : []);
+    if (this.editingText) editing.add(this.editingText);
     const merged = mergeElements(this.elements, remote, editing);
     dropDangling(merged.filter((e) => !e.isDeleted));
     this.load(merged, mergeUnknown(this.unknown, remoteUnknown));
