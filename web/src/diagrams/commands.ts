@@ -33,6 +33,7 @@ export interface DiagramControls {
   deleteSelection(): void;
   duplicate(): void;
   editText(): void;
+  cropImage(): void;
   copy(source: CommandSource): boolean;
   cut(source: CommandSource): boolean;
   paste(source: CommandSource): boolean;
@@ -174,6 +175,15 @@ export function diagramCommands(): C[] {
       keys: ["mod+v"],
       run: (ctx, _a, source) => c(ctx).paste(source),
     },
+    simple(
+      "diagrams.image.crop",
+      "Crop image",
+      [{ key: "enter", when: (ctx) => c(ctx).selectedType() === "image", rank: "high" }],
+      (x) => x.cropImage(),
+      {
+        enabled: (ctx) => c(ctx).selectedType() === "image",
+      },
+    ),
     simple("diagrams.copy.png", "Copy to clipboard as PNG", ["alt+shift+c"], (x) => x.copyPng()),
     simple("diagrams.copy.svg", "Copy to clipboard as SVG", [], (x) => x.copySvg()),
     simple("diagrams.style.copy", "Copy styles", ["mod+alt+c"], (x) => x.copyStyles()),

@@ -345,3 +345,28 @@ describe("snapping", () => {
     expect(r.guides).toHaveLength(guides);
   });
 });
+
+describe("cropping", () => {
+  it.each([
+    // Dragging the right edge in by half keeps the left half of the picture.
+    [
+      { x: 0, y: 0, width: 100, height: 50 },
+      { x: 0, y: 0, width: 100, height: 50 },
+      { x: 0, y: 0, width: 200, height: 100 },
+    ],
+    // The window never goes past the picture's edges.
+    [
+      { x: -50, y: -50, width: 400, height: 400 },
+      { x: 0, y: 0, width: 200, height: 100 },
+      { x: 0, y: 0, width: 400, height: 200 },
+    ],
+  ])("a window of %j gives %j", async (want, box, crop) => {
+    const { cropPatch } = await import("../../src/diagrams/editor/pointer");
+    const [img] = readElements([
+      { id: "i", type: "image", x: 0, y: 0, width: 200, height: 100, fileId: "f" },
+    ]).elements;
+    const patch = cropPatch(img!, { width: 400, height: 200 }, want);
+    expect({ x: patch.x, y: patch.y, width: patch.width, height: patch.height }).toEqual(box);
+    expect(patch.crop).toEqual(crop);
+  });
+});

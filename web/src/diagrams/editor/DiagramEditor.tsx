@@ -639,6 +639,11 @@ export function DiagramEditor(props: DiagramEditorProps) {
       viewChanged();
     },
     escape: () => {
+      if (editor.cropping) {
+        editor.cropping = null;
+        redraw();
+        return;
+      }
       if (editor.tool !== "select") setTool("select");
       else editor.selection.clear();
       redraw();
@@ -648,11 +653,30 @@ export function DiagramEditor(props: DiagramEditorProps) {
     selectAll: () => act.selectAll(editor),
     deleteSelection: () => act.deleteSelection(editor),
     duplicate: () => act.duplicate(editor),
+    cropImage: () => {
+      const e = editor.byId.get([...editor.selection][0] ?? "");
+      const img =
+        e?.type === "image" && e.fileId
+          ? (images.get(e.fileId)?.image as HTMLImageElement | undefined)
+          : undefined;
+      if (!e || !img) return;
+      editor.cropping =
+        editor.cropping?.id === e.id
+          ? null
+          : { id: e.id, natural: { width: img.naturalWidth, height: img.naturalHeight } };
+      announce(
+        editor.cropping
+          ? "Cropping the image: drag its corners. Escape finishes."
+          : "Finished cropping.",
+      );
+      redraw();
+    },
     editText: () => {
       const e = editor.byId.get([...editor.selection][0] ?? "");
       if (!e) return;
+      if (e.type === "image") return controls.cropImage();
       if (e.type === "text") editText(e.id, false);
-      else if (!isLinear(e) && e.type !== "freedraw" && e.type !== "image") startText(centre(e), e);
+      else if (!isLinear(e) && e.type !== "freedraw") startText(centre(e), e);
     },
     copy: (source) => {
       if (source === "key") return false;

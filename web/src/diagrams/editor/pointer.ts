@@ -77,6 +77,46 @@ export function handlesOf(e: Element, zoom: number): Partial<Record<Handle, Vec>
   };
 }
 
+interface Box4 {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/**
+ * Cropping an image: the picture stays where it is and the handles move the visible window
+ * over it, never past the picture's own edges. `crop` is kept in the picture's pixels.
+ */
+export function cropPatch(
+  e: Element,
+  natural: { width: number; height: number },
+  want: Box4,
+): Partial<Element> {
+  const c = e.crop ?? { x: 0, y: 0, width: natural.width, height: natural.height };
+  const kx = e.width / (c.width || 1);
+  const ky = e.height / (c.height || 1);
+  const full = {
+    x: e.x - c.x * kx,
+    y: e.y - c.y * ky,
+    width: natural.width * kx,
+    height: natural.height * ky,
+  };
+  const x = Math.max(full.x, want.x);
+  const y = Math.max(full.y, want.y);
+  const x2 = Math.min(full.x + full.width, want.x + want.width);
+  const y2 = Math.min(full.y + full.height, want.y + want.height);
+  const width = Math.max(4, x2 - x);
+  const height = Math.max(4, y2 - y);
+  return {
+    x,
+    y,
+    width,
+    height,
+    crop: { x: (x - full.x) / kx, y: (y - full.y) / ky, width: width / kx, height: height / ky },
+  };
+}
+
 /** A red guide of a snap, in scene coordinates. */
 export interface Guide {
   from: Vec;
@@ -416,6 +456,10 @@ export class PointerGestures {
           else width = height * ratio;
         }
         const patch: Partial<Element> = { x: Math.min(x, x2), y: Math.min(y, y2), width, height };
+        const crop = ed.cropping?.id === g.id ? ed.cropping : null;
+        if (crop && e0.type === "image") {
+          Object.assign(patch, cropPatch(e0, crop.natural, patch as Box4));
+        }
         if (e0.type === "text" && e0.height) {
           patch.fontSize = Math.max(4, ((e0.fontSize ?? 20) * height) / e0.height);
         }

@@ -138,7 +138,12 @@ function drawImage(ctx: CanvasRenderingContext2D, e: Element, o: RenderOptions):
   ctx.translate(-e.width / 2, -e.height / 2);
   const source = e.fileId ? o.images(e.fileId) : undefined;
   if (source?.image) {
-    ctx.drawImage(source.image, 0, 0, e.width, e.height);
+    if (e.crop && e.crop.width > 0 && e.crop.height > 0) {
+      const c = e.crop;
+      ctx.drawImage(source.image, c.x, c.y, c.width, c.height, 0, 0, e.width, e.height);
+    } else {
+      ctx.drawImage(source.image, 0, 0, e.width, e.height);
+    }
     return;
   }
   ctx.fillStyle = "rgba(128,128,128,0.15)";

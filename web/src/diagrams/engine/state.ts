@@ -57,6 +57,8 @@ export class Editor {
   viewMode = false;
   snapping = true;
   editingText: string | null = null;
+  /** The image being cropped, with the size of its picture. */
+  cropping: { id: string; natural: { width: number; height: number } } | null = null;
   undoStack: UndoEntry[] = [];
   redoStack: UndoEntry[] = [];
   private batchDepth = 0;

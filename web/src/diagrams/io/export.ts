@@ -119,7 +119,13 @@ export function exportSvg(
       const url = e.fileId ? dataUrls(e.fileId) : undefined;
       const c = centre(e);
       const t = `translate(${e.x} ${e.y}) rotate(${(e.angle * 180) / Math.PI} ${c.x - e.x} ${c.y - e.y})`;
-      if (url) {
+      if (url && e.crop) {
+        // The cropped window of the picture, in the picture's own pixels.
+        const c = e.crop;
+        out.push(
+          `<g transform="${t}"${opacity}><svg width="${e.width}" height="${e.height}" viewBox="${c.x} ${c.y} ${c.width} ${c.height}" preserveAspectRatio="none"><image href="${escapeXml(url)}"/></svg></g>`,
+        );
+      } else if (url) {
         out.push(
           `<image transform="${t}" width="${e.width}" height="${e.height}" href="${escapeXml(url)}"${opacity}/>`,
         );
