@@ -331,6 +331,20 @@ describe("diagrams", () => {
     await menu.getByRole("menuitem", { name: "Delete" }).click();
     await until(async () => live(await storedScene(page, id)).length === 0);
 
+    // A line placed point by point: each click adds a point, Enter finishes.
+    await page.keyboard.press("l");
+    for (const [x, y] of [
+      [100, 500],
+      [200, 560],
+      [300, 500],
+    ])
+      await page.mouse.click(cbox.x + x, cbox.y + y);
+    await page.keyboard.press("Enter");
+    await until(async () => {
+      const lines = live(await storedScene(page, id)).filter((e) => e.type === "line");
+      return lines.length === 1 && lines[0].points.length === 3;
+    });
+
     // Typing in the name field types; no tool shortcut fires.
     await page.getByRole("button", { name: "Plan" }).click();
     const field = page.getByRole("textbox", { name: "Diagram name" });

@@ -33,6 +33,8 @@ export interface DiagramControls {
   deleteSelection(): void;
   duplicate(): void;
   editText(): void;
+  placingLine(): boolean;
+  finishLine(): void;
   cropImage(): void;
   copy(source: CommandSource): boolean;
   cut(source: CommandSource): boolean;
@@ -175,6 +177,13 @@ export function diagramCommands(): C[] {
       keys: ["mod+v"],
       run: (ctx, _a, source) => c(ctx).paste(source),
     },
+    simple(
+      "diagrams.line.finish",
+      "Finish the line",
+      [{ key: "enter", when: (ctx) => c(ctx).placingLine(), rank: "highest" }],
+      (x) => x.finishLine(),
+      { enabled: (ctx) => c(ctx).placingLine() },
+    ),
     simple(
       "diagrams.image.crop",
       "Crop image",

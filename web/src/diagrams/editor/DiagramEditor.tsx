@@ -264,6 +264,7 @@ export function DiagramEditor(props: DiagramEditorProps) {
   /* Tools and text ------------------------------------------------------------------------- */
 
   const setTool = (t: Tool) => {
+    if (gestures.placing) gestures.finishLine();
     if (t === "image") {
       if (editor.viewMode)
         return void showToast({
@@ -638,7 +639,10 @@ export function DiagramEditor(props: DiagramEditorProps) {
       editor.setView({ ...editor.view, grid: !editor.view.grid });
       viewChanged();
     },
+    placingLine: () => gestures.placing !== null,
+    finishLine: () => gestures.finishLine(),
     escape: () => {
+      if (gestures.placing) return gestures.finishLine();
       if (editor.cropping) {
         editor.cropping = null;
         redraw();

@@ -218,9 +218,58 @@ export class PointerGestures {
     return undefined;
   }
 
+  /** A line being placed point by point. */
+  placing: { id: string; tool: Tool } | null = null;
+
+  /** Finishes the line being placed: the floating last point goes, an arrow end binds. */
+  finishLine(m: Modifiers = { shift: false, alt: false, mod: false }): void {
+    const placing = this.placing;
+    if (!placing) return;
+    this.placing = null;
+    const ed = this.ed;
+    try {
+      const e = ed.byId.get(placing.id);
+      if (!e) return;
+      const pts = absolutePoints(e);
+      if (pts.length > 2) pts.pop();
+      if (pts.length < 2 || Math.hypot(pts[1]!.x - pts[0]!.x, pts[1]!.y - pts[0]!.y) < 2) {
+        ed.remove([e.id]);
+        return;
+      }
+      ed.change(e.id, withPoints(e, pts), false);
+      if (e.type === "arrow") {
+        const target = this.bindTarget(pts.at(-1)!, e.id, m);
+        if (target) ed.bind(e.id, "end", target.id);
+      }
+      ed.selection = new Set([e.id]);
+      this.host.finishedDrawing(e.id);
+    } finally {
+      ed.close();
+      ed.emit("view");
+    }
+  }
+
   down(screen: Vec, m: Modifiers, button: number, tool: Tool): void {
     const ed = this.ed;
     const p = toScene(screen, ed.view);
+    if (this.placing && button === 0) {
+      const e = ed.byId.get(this.placing.id);
+      if (!e) {
+        this.placing = null;
+        ed.close();
+        return;
+      }
+      const pts = absolutePoints(e);
+      const last = pts.at(-2);
+      // A click on the last fixed point finishes; any other click fixes the floating point.
+      if (last && Math.hypot(last.x - p.x, last.y - p.y) < 8 / ed.view.zoom)
+        return this.finishLine(m);
+      const s = this.snap(p);
+      pts[pts.length - 1] = s;
+      pts.push(s);
+      ed.change(e.id, withPoints(e, pts), false);
+      return;
+    }
     if (button === 1 || this.panHeld || tool === "hand" || (ed.viewMode && tool !== "eraser")) {
       this.gesture = { kind: "pan", last: screen };
       return;
@@ -355,9 +404,17 @@ export class PointerGestures {
 
   move(screen: Vec, m: Modifiers): void {
     const g = this.gesture;
-    if (!g) return;
     const ed = this.ed;
     const p = toScene(screen, ed.view);
+    if (!g && this.placing) {
+      const e = ed.byId.get(this.placing.id);
+      if (!e) return;
+      const pts = absolutePoints(e);
+      pts[pts.length - 1] = this.snap(p);
+      ed.change(e.id, withPoints(e, pts), false);
+      return;
+    }
+    if (!g) return;
     switch (g.kind) {
       case "pan":
         ed.setView(panBy(ed.view, screen.x - g.last.x, screen.y - g.last.y));
@@ -532,9 +589,16 @@ export class PointerGestures {
       if (g.kind === "create") {
         const e = ed.byId.get(g.id)!;
         const tiny = isLinear(e) ? Math.hypot(e.width, e.height) < 2 : e.width < 2 && e.height < 2;
+        if (tiny && isLinear(e) && !e.elbowed) {
+          // A click starts a line placed point by point: each click adds a point, Enter,
+          // Escape or a click on the last point finishes it. The batch stays open till then.
+          this.placing = { id: g.id, tool: g.tool };
+          ed.open();
+          ed.emit("view");
+          return;
+        }
         if (tiny) {
           if (isLinear(e)) {
-            // A click places a default-length line.
             const start = absolutePoints(e)[0]!;
             ed.change(g.id, withPoints(e, [start, { x: start.x + 100, y: start.y }]), false);
           } else {
