@@ -13,8 +13,6 @@ import {
 
 let service;
 let browser;
-// The shell's search button belongs to the shell's own checks.
-const SHELL = { exclude: [".search-button"] };
 
 before(async () => {
   service = await startService();
@@ -369,7 +367,7 @@ describe("diagrams", () => {
       await page.evaluate((t) => localStorage.setItem("theme", t), theme);
       await page.goto(`${service.origin}/diagrams`);
       await page.getByRole("link", { name: "Gamma", exact: true }).waitFor();
-      assert.deepEqual(await accessibilityProblems(page, SHELL), [], `list in ${theme}`);
+      assert.deepEqual(await accessibilityProblems(page), [], `list in ${theme}`);
       if (shot) await page.screenshot({ path: `${shot}/diagrams-list-${theme}.png` });
     }
     await page.getByRole("searchbox", { name: "Search diagrams" }).fill("100%");
@@ -381,7 +379,7 @@ describe("diagrams", () => {
 
     await page.getByRole("link", { name: "Edit Alpha" }).click();
     await page.getByRole("heading", { name: "Edit diagram" }).waitFor();
-    assert.deepEqual(await accessibilityProblems(page, SHELL), [], "rename page");
+    assert.deepEqual(await accessibilityProblems(page), [], "rename page");
     await page.getByLabel("Name").fill("   ");
     await page.getByRole("button", { name: "Save diagram" }).click();
     await page.getByText("Give the diagram a name.").waitFor();
@@ -396,7 +394,7 @@ describe("diagrams", () => {
     await page
       .getByText("Items in the trash still use storage until you delete them forever.")
       .waitFor();
-    assert.deepEqual(await accessibilityProblems(page, SHELL), [], "trash page");
+    assert.deepEqual(await accessibilityProblems(page), [], "trash page");
     await page.getByRole("button", { name: "Restore" }).click();
     await page.getByText("Restored Gamma.").waitFor();
     await page.getByText("The trash is empty.").waitFor();
@@ -419,7 +417,7 @@ describe("diagrams", () => {
         await page.keyboard.press("Escape");
         await waitSaved(page);
       }
-      assert.deepEqual(await accessibilityProblems(page, SHELL), [], `canvas in ${theme}`);
+      assert.deepEqual(await accessibilityProblems(page), [], `canvas in ${theme}`);
       if (shot) await page.screenshot({ path: `${shot}/diagrams-canvas-${theme}.png` });
     }
     const missing = `${service.origin}/diagrams/00000000-0000-4000-8000-000000000000`;

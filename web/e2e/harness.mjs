@@ -197,25 +197,23 @@ export function pageApi(page, method, path, body) {
   );
 }
 
+const axeSource = readFileSync(join(webRoot, "node_modules", "axe-core", "axe.min.js"), "utf8");
+
 /**
- * Runs axe-core on the page and answers its serious and critical violations (none is the
- * pass), each as "rule: target…" for the assertion message.
+ * Runs axe-core on the page as it is and returns its serious and critical violations, as
+ * "rule: target" lines (empty when there are none). `include` (a CSS selector) limits the
+ * check to that part of the page.
  */
-export async function accessibilityProblems(page, { exclude = [] } = {}) {
-  const source = readFileSync(join(webRoot, "node_modules/axe-core/axe.min.js"), "utf8");
-  await page.evaluate(source);
-  const violations = await page.evaluate(async (exclude) => {
-    const context = exclude.length ? { exclude: exclude.map((s) => [s]) } : document;
-    const result = await globalThis.axe.run(context, { resultTypes: ["violations"] });
+export async function accessibilityProblems(page, include = null) {
+  // Evaluated rather than added as a script tag: the page's policy refuses inline scripts.
+  if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
+  const violations = await page.evaluate(async (include) => {
+    const context = include ? { include: [include] } : document;
+    // eslint-disable-next-line no-undef
+    const result = await axe.run(context, { resultTypes: ["violations"] });
     return result.violations
       .filter((v) => v.impact === "serious" || v.impact === "critical")
-      .map(
-        (v) =>
-          `${v.id}: ${v.nodes
-            .map((n) => n.target.join(" "))
-            .slice(0, 5)
-            .join(", ")}`,
-      );
-  }, exclude);
+      .flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(" ")}`));
+  }, include);
   return violations;
 }

@@ -96,7 +96,7 @@ describe("signing in", () => {
       const { context, page } = await freshPage();
       await signIn(page, service, newEmail("before"));
       await page.goto(service.origin + "/account");
-      await page.getByRole("button", { name: "Sign out" }).click();
+      await page.getByRole("button", { name: "Sign out", exact: true }).click();
       await page.waitForURL(`${service.origin}/login`);
       await signIn(page, service, newEmail("after"), "/login?next=%2Faccount%2Fsettings");
       assert.equal(new URL(page.url()).pathname, "/account/settings");
@@ -314,7 +314,7 @@ describe("account", () => {
       await signIn(page, service, newEmail("out"));
       await page.evaluate(() => localStorage.setItem("quorvantis:timer", "{}"));
       await page.goto(service.origin + "/account");
-      await page.getByRole("button", { name: "Sign out" }).click();
+      await page.getByRole("button", { name: "Sign out", exact: true }).click();
       await page.waitForURL(`${service.origin}/login`);
       await page.getByRole("heading", { name: "Sign in" }).waitFor();
       const s = await storage(page);

@@ -2,6 +2,9 @@ import { Route, type RoutePreloadFuncArgs } from "@solidjs/router";
 import { lazy } from "solid-js";
 import { authGuard, authGuest, setGuardTarget } from "../lib/core/auth/session";
 import { accountOverview } from "../account/data";
+import { goalById, goalsPage } from "../goals/data";
+import { registerMetricsCommands } from "../metrics/commands";
+import { metricById, metricsPage } from "../metrics/data";
 import { canonicalise } from "./canonical";
 import AppLayout from "./(app)/layout";
 
@@ -20,6 +23,12 @@ const patterns = [
   "/notes/tags",
   "/notes/graph",
   "/notes/:noteId",
+  "/flashcards",
+  "/flashcards/create",
+  "/flashcards/database",
+  "/flashcards/tags",
+  "/flashcards/review",
+  "/flashcards/:cardId/edit",
   "/files",
   "/files/trash",
   "/files/:folderId",
@@ -27,12 +36,25 @@ const patterns = [
   "/diagrams/trash",
   "/diagrams/:diagramId",
   "/diagrams/:diagramId/edit",
+  "/metrics",
+  "/metrics/create",
+  "/metrics/:metricId",
+  "/metrics/:metricId/edit",
+  "/metrics/:metricId/log",
+  "/metrics/:metricId/logs",
+  "/metrics/:metricId/logs/:logId/edit",
+  "/goals",
+  "/goals/create",
+  "/goals/:goalId",
+  "/goals/:goalId/edit",
   "/login",
   "/iam/verify",
   "/desktop/sign-in",
   "/terms",
   "/privacy",
 ];
+
+registerMetricsCommands();
 
 export function canonicalPath(pathname: string): string {
   return canonicalise(patterns, pathname);
@@ -70,6 +92,24 @@ export const routes = (
         <Route path="/tags" component={lazy(() => import("./(app)/notes/tags"))} />
         <Route path="/:noteId" component={lazy(() => import("./(app)/notes/[noteId]"))} />
       </Route>
+      <Route path="/flashcards" component={lazy(() => import("./(app)/flashcards/index"))} />
+      <Route
+        path="/flashcards/create"
+        component={lazy(() => import("./(app)/flashcards/create"))}
+      />
+      <Route
+        path="/flashcards/database"
+        component={lazy(() => import("./(app)/flashcards/database"))}
+      />
+      <Route path="/flashcards/tags" component={lazy(() => import("./(app)/flashcards/tags"))} />
+      <Route
+        path="/flashcards/review"
+        component={lazy(() => import("./(app)/flashcards/review"))}
+      />
+      <Route
+        path="/flashcards/:cardId/edit"
+        component={lazy(() => import("./(app)/flashcards/[cardId]/edit"))}
+      />
       <Route path="/files" component={lazy(() => import("./(app)/files/index"))} />
       <Route path="/files/trash" component={lazy(() => import("./(app)/files/trash"))} />
       <Route path="/files/:folderId" component={lazy(() => import("./(app)/files/[folderId]"))} />
@@ -82,6 +122,48 @@ export const routes = (
       <Route
         path="/diagrams/:diagramId/edit"
         component={lazy(() => import("./(app)/diagrams/[diagramId]/edit"))}
+      />
+      <Route
+        path="/metrics"
+        component={lazy(() => import("./(app)/metrics/index"))}
+        preload={() => void metricsPage(false)}
+      />
+      <Route path="/metrics/create" component={lazy(() => import("./(app)/metrics/create"))} />
+      <Route
+        path="/metrics/:metricId"
+        component={lazy(() => import("./(app)/metrics/[metricId]"))}
+        preload={({ params }) => void metricById(params.metricId!).catch(() => {})}
+      />
+      <Route
+        path="/metrics/:metricId/edit"
+        component={lazy(() => import("./(app)/metrics/[metricId].edit"))}
+      />
+      <Route
+        path="/metrics/:metricId/log"
+        component={lazy(() => import("./(app)/metrics/[metricId].log"))}
+      />
+      <Route
+        path="/metrics/:metricId/logs"
+        component={lazy(() => import("./(app)/metrics/[metricId].logs"))}
+      />
+      <Route
+        path="/metrics/:metricId/logs/:logId/edit"
+        component={lazy(() => import("./(app)/metrics/[metricId].logs.[logId].edit"))}
+      />
+      <Route
+        path="/goals"
+        component={lazy(() => import("./(app)/goals/index"))}
+        preload={() => void goalsPage(false)}
+      />
+      <Route path="/goals/create" component={lazy(() => import("./(app)/goals/create"))} />
+      <Route
+        path="/goals/:goalId"
+        component={lazy(() => import("./(app)/goals/[goalId]"))}
+        preload={({ params }) => void goalById(params.goalId!).catch(() => {})}
+      />
+      <Route
+        path="/goals/:goalId/edit"
+        component={lazy(() => import("./(app)/goals/[goalId].edit"))}
       />
     </Route>
     <Route
