@@ -11,6 +11,7 @@
 #include "areas/account/routes.h"
 #include "areas/beacon/routes.h"
 #include "areas/cards/routes.h"
+#include "areas/diagrams/routes.h"
 #include "areas/files/routes.h"
 #include "areas/goals/operations.h"
 #include "areas/metrics/routes.h"
@@ -91,6 +92,7 @@ App::App(Services& services)
   beacon::add_routes(api_, services_);
   notes::add_routes(api_, services_);
   files::add_routes(api_, services_);
+  diagrams::add_routes(api_, services_);
   cards::add_routes(api_, services_);
   metrics::add_routes(api_, services_);
   goals::add_routes(api_, services_);

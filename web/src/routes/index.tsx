@@ -37,6 +37,10 @@ const patterns = [
   "/schedule/create",
   "/schedule/:id/edit",
   "/schedule/:id/move",
+  "/diagrams",
+  "/diagrams/trash",
+  "/diagrams/:diagramId",
+  "/diagrams/:diagramId/edit",
   "/metrics",
   "/metrics/create",
   "/metrics/:metricId",
@@ -124,6 +128,16 @@ export const routes = (
       <Route
         path="/schedule/:id/move"
         component={lazy(() => import("./(app)/schedule/[id]/move"))}
+      />
+      <Route path="/diagrams" component={lazy(() => import("./(app)/diagrams/index"))} />
+      <Route path="/diagrams/trash" component={lazy(() => import("./(app)/diagrams/trash"))} />
+      <Route
+        path="/diagrams/:diagramId"
+        component={lazy(() => import("./(app)/diagrams/[diagramId]/index"))}
+      />
+      <Route
+        path="/diagrams/:diagramId/edit"
+        component={lazy(() => import("./(app)/diagrams/[diagramId]/edit"))}
       />
       <Route
         path="/metrics"
