@@ -12,6 +12,8 @@
 #include "areas/beacon/routes.h"
 #include "areas/files/routes.h"
 #include "areas/notes/routes.h"
+#include "areas/onboarding/routes.h"
+#include "areas/search/routes.h"
 #include "auth/routes.h"
 #include "auth/sessions.h"
 #include "core/crypto.h"
@@ -50,6 +52,8 @@ App::App(Services& services)
   beacon::add_routes(api_, services_);
   notes::add_routes(api_, services_);
   files::add_routes(api_, services_);
+  search::add_routes(api_, services_);
+  onboarding::add_routes(api_, services_);
 }
 
 namespace {
