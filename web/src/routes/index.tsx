@@ -1,6 +1,12 @@
 import { Route, type RoutePreloadFuncArgs } from "@solidjs/router";
 import { lazy } from "solid-js";
-import { authGuard, authGuest, setGuardTarget } from "../lib/core/auth/session";
+import {
+  authGuard,
+  authGuest,
+  onboardingState,
+  registerSetupPage,
+  setGuardTarget,
+} from "../lib/core/auth/session";
 import { accountOverview } from "../account/data";
 import { canonicalise } from "./canonical";
 import AppLayout from "./(app)/layout";
@@ -23,12 +29,17 @@ const patterns = [
   "/files",
   "/files/trash",
   "/files/:folderId",
+  "/docs",
+  "/docs/*path",
+  "/setup",
   "/login",
   "/iam/verify",
   "/desktop/sign-in",
   "/terms",
   "/privacy",
 ];
+
+registerSetupPage();
 
 export function canonicalPath(pathname: string): string {
   return canonicalise(patterns, pathname);
@@ -69,6 +80,10 @@ export const routes = (
       <Route path="/files" component={lazy(() => import("./(app)/files/index"))} />
       <Route path="/files/trash" component={lazy(() => import("./(app)/files/trash"))} />
       <Route path="/files/:folderId" component={lazy(() => import("./(app)/files/[folderId]"))} />
+      <Route path="/docs" component={lazy(() => import("./(app)/docs/layout"))}>
+        <Route path="/" component={lazy(() => import("./(app)/docs/index"))} />
+        <Route path="/*path" component={lazy(() => import("./(app)/docs/[...path]"))} />
+      </Route>
     </Route>
     <Route
       path="/login"
@@ -80,6 +95,11 @@ export const routes = (
       path="/desktop/sign-in"
       component={lazy(() => import("./desktop/sign-in"))}
       preload={guarded}
+    />
+    <Route
+      path="/setup"
+      component={lazy(() => import("./setup"))}
+      preload={(args) => (guarded(args), void onboardingState())}
     />
     <Route path="/terms" component={lazy(() => import("./terms"))} />
     <Route path="/privacy" component={lazy(() => import("./privacy"))} />
