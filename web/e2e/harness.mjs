@@ -196,3 +196,36 @@ export function pageApi(page, method, path, body) {
     [method, path, body],
   );
 }
+
+let axeSource;
+
+/**
+ * Runs axe-core on the page in the light and the dark theme (the system preference, which the
+ * default theme follows) and fails on serious or critical violations. The script is evaluated
+ * through the debugging protocol, so the page's content security policy does not stop it.
+ */
+export async function checkAccessibility(page, label) {
+  axeSource ??= readFileSync(join(webRoot, "node_modules", "axe-core", "axe.min.js"), "utf8");
+  for (const scheme of ["light", "dark"]) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await page.waitForFunction(
+      (dark) => document.documentElement.classList.contains("dark") === dark,
+      scheme === "dark",
+    );
+    if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
+    const violations = await page.evaluate(async () => {
+      const result = await window.axe.run(document, { resultTypes: ["violations"] });
+      return result.violations
+        .filter((v) => v.impact === "serious" || v.impact === "critical")
+        .map(
+          (v) =>
+            `${v.id}: ${v.nodes
+              .map((n) => n.target.join(" "))
+              .slice(0, 4)
+              .join(", ")}`,
+        );
+    });
+    if (violations.length) throw new Error(`${label} (${scheme}):\n${violations.join("\n")}`);
+  }
+  await page.emulateMedia({ colorScheme: "light" });
+}

@@ -8,7 +8,12 @@ import PanelLeftClose from "lucide-solid/icons/panel-left-close";
 import PanelLeftOpen from "lucide-solid/icons/panel-left-open";
 import Ellipsis from "lucide-solid/icons/ellipsis";
 import BookOpen from "lucide-solid/icons/book-open";
-import { commandShortcutText, openSearchEvent } from "../lib/core/commands";
+import {
+  commandAriaKeys,
+  commandShortcutText,
+  keyboardVersion,
+  openSearchEvent,
+} from "../lib/core/commands";
 import { docsPathFor, registerDocsCommands } from "../docs/commands";
 import { NavIcon } from "../ui/Icon";
 import { Logo } from "../ui/Logo";
@@ -23,7 +28,7 @@ import {
 } from "../lib/core/prefs/preferences";
 
 /** The search command's first binding as the user reads it; it follows rebinding. */
-const searchShortcut = () => commandShortcutText("app.search.open");
+const searchShortcut = () => (keyboardVersion(), commandShortcutText("app.search.open"));
 
 function openSearch() {
   window.dispatchEvent(new CustomEvent(openSearchEvent));
@@ -188,14 +193,16 @@ export function Sidebar() {
         <button
           type="button"
           class="nav-button search-button"
-          aria-label="Search"
+          aria-keyshortcuts={(keyboardVersion(), commandAriaKeys("app.search.open"))}
           title={searchShortcut() ? `Search (${searchShortcut()})` : "Search"}
           onClick={openSearch}
         >
           <Search size={18} aria-hidden="true" />
           <span class="nav-label">Search</span>
           <Show when={searchShortcut()}>
-            <kbd class="nav-label">{searchShortcut()}</kbd>
+            <kbd class="nav-label" aria-hidden="true">
+              {searchShortcut()}
+            </kbd>
           </Show>
         </button>
       </div>
