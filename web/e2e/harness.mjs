@@ -229,3 +229,16 @@ export async function checkAccessibility(page, label) {
   }
   await page.emulateMedia({ colorScheme: "light" });
 }
+
+/**
+ * Makes the account of an address exist with its onboarding done, from a browser context of
+ * its own, so that a later sign-in lands where it was going instead of on /setup.
+ */
+export async function onboardAccount(browser, service, email) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await signIn(page, service, email);
+  const r = await pageApi(page, "POST", "/api/onboarding", { answers: {} });
+  if (r.status !== 200) throw new Error(`onboarding failed: ${r.status}`);
+  await context.close();
+}
