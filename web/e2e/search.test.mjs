@@ -161,7 +161,13 @@ describe("search palette", () => {
       await page.getByRole("heading", { name: "Doc not found" }).waitFor();
       await page.getByText("Pick one from the list.").waitFor();
 
-      const note = (await pageApi(page, "POST", "/api/notes", { title: "Somewhere" })).body;
+      // The settings page links the documentation.
+    await page.goto(service.origin + "/account/settings");
+    await page.getByRole("link", { name: "Open Documentation" }).click();
+    await page.waitForURL(`${service.origin}/docs`);
+    await article.getByRole("heading", { name: "Welcome", level: 1 }).waitFor();
+
+    const note = (await pageApi(page, "POST", "/api/notes", { title: "Somewhere" })).body;
       await page.goto(`${service.origin}/notes/${note.id}`);
       await page.getByRole("link", { name: "Docs", exact: true }).click();
       await page.waitForURL(`${service.origin}/docs/notes`);
