@@ -10,6 +10,7 @@
 
 #include "areas/account/routes.h"
 #include "areas/beacon/routes.h"
+#include "areas/cards/routes.h"
 #include "areas/files/routes.h"
 #include "areas/notes/routes.h"
 #include "areas/onboarding/routes.h"
@@ -52,6 +53,7 @@ App::App(Services& services)
   beacon::add_routes(api_, services_);
   notes::add_routes(api_, services_);
   files::add_routes(api_, services_);
+  cards::add_routes(api_, services_);
   search::add_routes(api_, services_);
   onboarding::add_routes(api_, services_);
 }

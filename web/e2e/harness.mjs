@@ -197,35 +197,38 @@ export function pageApi(page, method, path, body) {
   );
 }
 
-let axeSource;
+const axeSource = readFileSync(join(webRoot, "node_modules", "axe-core", "axe.min.js"), "utf8");
 
 /**
- * Runs axe-core on the page in the light and the dark theme (the system preference, which the
- * default theme follows) and fails on serious or critical violations. The script is evaluated
- * through the debugging protocol, so the page's content security policy does not stop it.
+ * Runs axe-core on the page as it is and returns its serious and critical violations, as
+ * "rule: target" lines (empty when there are none).
+ */
+export async function accessibilityProblems(page) {
+  // Evaluated rather than added as a script tag: the page's policy refuses inline scripts.
+  if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
+  const violations = await page.evaluate(async () => {
+    // eslint-disable-next-line no-undef
+    const result = await axe.run(document, { resultTypes: ["violations"] });
+    return result.violations
+      .filter((v) => v.impact === "serious" || v.impact === "critical")
+      .flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(" ")}`));
+  });
+  return violations;
+}
+
+/**
+ * `accessibilityProblems` in the light and the dark theme (the system preference, which the
+ * default theme follows); fails on any.
  */
 export async function checkAccessibility(page, label) {
-  axeSource ??= readFileSync(join(webRoot, "node_modules", "axe-core", "axe.min.js"), "utf8");
   for (const scheme of ["light", "dark"]) {
     await page.emulateMedia({ colorScheme: scheme });
     await page.waitForFunction(
       (dark) => document.documentElement.classList.contains("dark") === dark,
       scheme === "dark",
     );
-    if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
-    const violations = await page.evaluate(async () => {
-      const result = await window.axe.run(document, { resultTypes: ["violations"] });
-      return result.violations
-        .filter((v) => v.impact === "serious" || v.impact === "critical")
-        .map(
-          (v) =>
-            `${v.id}: ${v.nodes
-              .map((n) => n.target.join(" "))
-              .slice(0, 4)
-              .join(", ")}`,
-        );
-    });
-    if (violations.length) throw new Error(`${label} (${scheme}):\n${violations.join("\n")}`);
+    const problems = await accessibilityProblems(page);
+    if (problems.length) throw new Error(`${label} (${scheme}):\n${problems.join("\n")}`);
   }
   await page.emulateMedia({ colorScheme: "light" });
 }

@@ -16,8 +16,10 @@ service="${QV_SERVICE:-$QV_BUILD/bin/quorvantis-service}"
 [ -f dist/index.html ] || { echo "error: web/dist is missing; run web/scripts/build.sh" >&2; exit 1; }
 export QV_SERVICE="$service"
 
-echo "== web: end-to-end tests (chromium)"
-node --test --test-concurrency=1 --test-reporter=spec e2e/
+# Each end-to-end file starts its own service and browser, so files run side by side.
+jobs="${QV_E2E_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}"
+echo "== web: end-to-end tests (chromium, $jobs at once)"
+node --test --test-concurrency="$jobs" --test-reporter=spec e2e/
 
 echo "== web: screenshots"
 node e2e/screenshots.mjs

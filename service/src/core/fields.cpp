@@ -45,6 +45,26 @@ bool is_js_space(char32_t cp) {
 
 }  // namespace
 
+bool is_space(char32_t cp) { return is_js_space(cp); }
+
+std::optional<std::string> normalize_color(std::string_view raw) {
+  const auto s = trim(raw);
+  if (s.size() != 4 && s.size() != 7 && s.size() != 9) return std::nullopt;
+  if (s[0] != '#') return std::nullopt;
+  std::string out = "#";
+  for (std::size_t i = 1; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      out += c;
+    } else if ((c | 32) >= 'a' && (c | 32) <= 'f') {
+      out += static_cast<char>(c | 32);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
 std::size_t code_points(std::string_view utf8) {
   std::size_t count = 0;
   for (unsigned char c : utf8) {

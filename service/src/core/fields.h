@@ -18,6 +18,9 @@ constexpr std::size_t kEmailMax = 254;
 // Code points in valid UTF-8 text.
 std::size_t code_points(std::string_view utf8);
 
+// The white space that JavaScript's String.prototype.trim removes (below).
+bool is_space(char32_t cp);
+
 // Removes the white space that JavaScript's String.prototype.trim removes
 // (ASCII white space, no-break spaces, the Unicode space separators, line and
 // paragraph separators and the byte order mark).
@@ -36,6 +39,10 @@ std::optional<std::string> check_long_text(std::string_view value, std::size_t m
 std::optional<std::string> check_week_start_day(std::int64_t value);
 // Checks the value as trimmed, like the forms that ask for a zone.
 std::optional<std::string> check_time_zone(std::string_view value);
+
+// A colour as the tag colour pickers write it: "#rgb", "#rrggbb" or
+// "#rrggbbaa" (surrounding white space ignored); stored in lower case.
+std::optional<std::string> normalize_color(std::string_view raw);
 
 // The stored form of an e-mail address: trimmed and lower-cased.
 std::string normalize_email(std::string_view value);

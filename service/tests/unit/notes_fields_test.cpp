@@ -5,6 +5,7 @@
 
 #include "areas/notes/listing.h"
 #include "areas/notes/note_fields.h"
+#include "core/fields.h"
 #include "search/note_search.h"
 
 namespace qv::notes {
@@ -52,11 +53,11 @@ TEST(NoteFields, NumbersNamesWithinTheLimit) {
 }
 
 TEST(NoteFields, AcceptsOnlyHexColours) {
-  EXPECT_EQ(normalize_color("#22AA55"), "#22aa55");
-  EXPECT_EQ(normalize_color("#abc"), "#abc");
-  EXPECT_EQ(normalize_color("#aabbccdd"), "#aabbccdd");
+  EXPECT_EQ(fields::normalize_color("#22AA55"), "#22aa55");
+  EXPECT_EQ(fields::normalize_color("#abc"), "#abc");
+  EXPECT_EQ(fields::normalize_color("#aabbccdd"), "#aabbccdd");
   for (const char* bad : {"red", "#ab", "#abcdeg", "22aa55", "#22aa55;x", ""}) {
-    EXPECT_EQ(normalize_color(bad), std::nullopt) << bad;
+    EXPECT_EQ(fields::normalize_color(bad), std::nullopt) << bad;
   }
 }
 

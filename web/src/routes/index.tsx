@@ -26,6 +26,12 @@ const patterns = [
   "/notes/tags",
   "/notes/graph",
   "/notes/:noteId",
+  "/flashcards",
+  "/flashcards/create",
+  "/flashcards/database",
+  "/flashcards/tags",
+  "/flashcards/review",
+  "/flashcards/:cardId/edit",
   "/files",
   "/files/trash",
   "/files/:folderId",
@@ -77,6 +83,24 @@ export const routes = (
         <Route path="/tags" component={lazy(() => import("./(app)/notes/tags"))} />
         <Route path="/:noteId" component={lazy(() => import("./(app)/notes/[noteId]"))} />
       </Route>
+      <Route path="/flashcards" component={lazy(() => import("./(app)/flashcards/index"))} />
+      <Route
+        path="/flashcards/create"
+        component={lazy(() => import("./(app)/flashcards/create"))}
+      />
+      <Route
+        path="/flashcards/database"
+        component={lazy(() => import("./(app)/flashcards/database"))}
+      />
+      <Route path="/flashcards/tags" component={lazy(() => import("./(app)/flashcards/tags"))} />
+      <Route
+        path="/flashcards/review"
+        component={lazy(() => import("./(app)/flashcards/review"))}
+      />
+      <Route
+        path="/flashcards/:cardId/edit"
+        component={lazy(() => import("./(app)/flashcards/[cardId]/edit"))}
+      />
       <Route path="/files" component={lazy(() => import("./(app)/files/index"))} />
       <Route path="/files/trash" component={lazy(() => import("./(app)/files/trash"))} />
       <Route path="/files/:folderId" component={lazy(() => import("./(app)/files/[folderId]"))} />

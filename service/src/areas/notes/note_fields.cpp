@@ -44,22 +44,4 @@ std::string numbered_name(std::string_view base, int n) {
   return fields::trim(text::cut(base, kTitleMax - suffix.size())) + suffix;
 }
 
-std::optional<std::string> normalize_color(std::string_view raw) {
-  const auto s = fields::trim(raw);
-  if (s.size() != 4 && s.size() != 7 && s.size() != 9) return std::nullopt;
-  if (s[0] != '#') return std::nullopt;
-  std::string out = "#";
-  for (std::size_t i = 1; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c >= '0' && c <= '9') {
-      out += c;
-    } else if ((c | 32) >= 'a' && (c | 32) <= 'f') {
-      out += static_cast<char>(c | 32);
-    } else {
-      return std::nullopt;
-    }
-  }
-  return out;
-}
-
 }  // namespace qv::notes

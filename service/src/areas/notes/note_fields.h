@@ -32,8 +32,4 @@ std::string name_key(std::string_view name);
 // "New folder 3", ... (cut so that it stays within the title limit).
 std::string numbered_name(std::string_view base, int n);
 
-// A colour as the tag colour picker writes it: "#rgb", "#rrggbb" or
-// "#rrggbbaa"; stored in lower case.
-std::optional<std::string> normalize_color(std::string_view raw);
-
 }  // namespace qv::notes

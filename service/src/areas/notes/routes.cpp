@@ -427,7 +427,7 @@ std::optional<std::string> tag_name_field(BodyReader& in, bool required) {
 std::optional<std::string> color_field(BodyReader& in) {
   auto color = in.string("color");
   if (!color) return std::nullopt;
-  auto normalized = normalize_color(*color);
+  auto normalized = fields::normalize_color(*color);
   if (!normalized) in.fail("color", "Choose a colour such as #3b82f6");
   return normalized;
 }

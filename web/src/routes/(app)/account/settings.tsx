@@ -17,6 +17,7 @@ import { useTheme } from "../../../lib/core/prefs/theme";
 import type { ThemeChoice } from "../../../lib/core/prefs/themeChoice";
 import { timeZoneChoices, weekdayNames } from "../../../lib/core/records/dates";
 import { ToggleSwitch } from "../../../ui/Switch";
+import { FlashcardsSettings } from "../../../flashcards/SettingsSection";
 
 const [collapsed, setCollapsed] = createSignal<Set<string>>(new Set());
 
@@ -239,7 +240,7 @@ function NavigationSection() {
 
 export default function SettingsPage() {
   const [search, setSearch] = createSignal("");
-  const ids = ["theme", "time", "install", "links", "navigation", "dashboard"];
+  const ids = ["theme", "time", "install", "links", "navigation", "dashboard", "flashcards"];
   const allCollapsed = () => ids.every((id) => collapsed().has(id));
   return (
     <div class="page narrow">
@@ -348,6 +349,14 @@ export default function SettingsPage() {
           description="Drag tiles to rearrange them while customizing the dashboard. Turn off to keep the order fixed; you can still add and remove tiles."
           path="dashboard.reorderable"
         />
+      </Section>
+      <Section
+        id="flashcards"
+        title="Flashcards"
+        texts="Scheduler Classic (SM-2) FSRS: fewer reviews for the same recall Target recall"
+        query={search()}
+      >
+        <FlashcardsSettings />
       </Section>
     </div>
   );

@@ -1,0 +1,7 @@
+import "../../../flashcards/flashcards.css";
+import { HomePage } from "../../../flashcards/pages/HomePage";
+
+/** /flashcards */
+export default function FlashcardsHome() {
+  return <HomePage />;
+}

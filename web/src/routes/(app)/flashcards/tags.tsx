@@ -1,0 +1,7 @@
+import "../../../flashcards/flashcards.css";
+import { TagsPage } from "../../../flashcards/pages/TagsPage";
+
+/** /flashcards/tags */
+export default function FlashcardsTags() {
+  return <TagsPage />;
+}
