@@ -42,7 +42,7 @@ it(
     assert.equal((await pageApi(page, "POST", "/api/onboarding", { answers: {} })).status, 200);
     await page.goto(service.origin + "/");
     await page.getByRole("heading", { name: "Modules" }).waitFor();
-    assert.deepEqual(await tileLabels(page), ["Notes", "Files", "Docs"]);
+    assert.deepEqual(await tileLabels(page), ["Notes", "Files", "Flashcards", "Docs"]);
     await page.getByRole("link", { name: /Docs Learn how each part/ }).waitFor();
     await checkAccessibility(page, "dashboard");
 
@@ -51,7 +51,7 @@ it(
     let saved = settingsSaved(page);
     await page.getByRole("button", { name: "Remove Files from the dashboard" }).click();
     await saved;
-    assert.deepEqual(await tileLabels(page), ["Notes", "Docs"]);
+    assert.deepEqual(await tileLabels(page), ["Notes", "Flashcards", "Docs"]);
     await page.getByRole("button", { name: "Add to dashboard" }).click();
     const dialog = page.getByRole("dialog", { name: "Add to dashboard" });
     await dialog.waitFor();
@@ -59,7 +59,7 @@ it(
     saved = settingsSaved(page);
     await dialog.getByRole("button", { name: /Files/ }).click();
     await saved;
-    assert.deepEqual(await tileLabels(page), ["Notes", "Docs", "Files"]);
+    assert.deepEqual(await tileLabels(page), ["Notes", "Flashcards", "Docs", "Files"]);
     await checkAccessibility(page, "dashboard while customising");
 
     // Dragging needs the setting; then the tile goes where it is dropped.
@@ -79,23 +79,23 @@ it(
     await page.mouse.move(to.x + 5, to.y + 20, { steps: 4 });
     await page.mouse.up();
     await saved;
-    assert.deepEqual(await tileLabels(page), ["Files", "Notes", "Docs"]);
+    assert.deepEqual(await tileLabels(page), ["Files", "Notes", "Flashcards", "Docs"]);
     // The keyboard moves tiles too.
     saved = settingsSaved(page);
     await page.getByRole("button", { name: "Move Docs earlier" }).click();
     await saved;
-    assert.deepEqual(await tileLabels(page), ["Files", "Docs", "Notes"]);
+    assert.deepEqual(await tileLabels(page), ["Files", "Notes", "Docs", "Flashcards"]);
 
     await page.reload();
     await page.getByRole("heading", { name: "Modules" }).waitFor();
-    assert.deepEqual(await tileLabels(page), ["Files", "Docs", "Notes"]);
+    assert.deepEqual(await tileLabels(page), ["Files", "Notes", "Docs", "Flashcards"]);
     const stored = (await pageApi(page, "GET", "/api/account")).body.account.settings.dashboard
       .tiles;
-    assert.deepEqual(stored, ["/files", "/docs", "/notes"]);
+    assert.deepEqual(stored, ["/files", "/notes", "/docs", "/flashcards"]);
 
     // Nothing left: the dashboard says so and offers to customise.
     await page.getByRole("button", { name: "Customize dashboard" }).click();
-    for (const label of ["Files", "Docs", "Notes"]) {
+    for (const label of ["Files", "Notes", "Docs", "Flashcards"]) {
       saved = settingsSaved(page);
       await page.getByRole("button", { name: `Remove ${label} from the dashboard` }).click();
       await saved;

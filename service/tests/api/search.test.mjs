@@ -93,3 +93,25 @@ test("marker bytes in stored text never reach a hit as markers", async () => {
   assert.ok(!/[\u0001\u0002]/.test(byTitle.title));
   assert.equal((byTitle.snippet.match(/\u0001/g) ?? []).length, (byTitle.snippet.match(/\u0002/g) ?? []).length);
 });
+
+test("cards are hits of their own kind: found by front and back, folded, renamed, deleted", async () => {
+  const ada = await signedInClient(service);
+  const bob = await signedInClient(service);
+  const note = await newNote(ada, { title: "Harmonica notes" });
+  const made = await mustOk(ada.post("/api/cards", { type: "true_false", front: "Is the Harmonica a reed instrument?", back: "Yes: free reeds.", boolAnswer: true }));
+  const other = await mustOk(ada.post("/api/cards", { type: "true_false", front: "Crème brûlée", back: "A dessert with harmonica jokes", boolAnswer: true }));
+  await mustOk(bob.post("/api/cards", { type: "true_false", front: "Harmonica for Bob", boolAnswer: true }));
+
+  const hits = await mustOk(search(ada, "harm"));
+  assert.deepEqual(hits.map((h) => `${h.kind}:${h.id}`), [`note:${note.id}`, `card:${made.id}`, `card:${other.id}`]);
+  assert.deepEqual(hits[1], { kind: "card", id: made.id, title: "Is the Harmonica a reed instrument?", subtitle: "Yes: free reeds." });
+  assert.deepEqual((await mustOk(search(ada, "creme brulee"))).map((h) => h.id), [other.id]);
+
+  const r = await ada.request("PUT", `/api/cards/${made.id}`, { body: { type: "true_false", front: "Ukulele strings", back: "", boolAnswer: true } });
+  assert.equal(r.status, 200, r.text);
+  assert.deepEqual((await mustOk(search(ada, "ukulele"))).map((h) => [h.id, h.subtitle]), [[made.id, undefined]]);
+  assert.equal((await mustOk(search(ada, "reed"))).length, 0);
+  assert.ok((await ada.delete(`/api/cards/${made.id}`)).status < 300);
+  assert.deepEqual(await mustOk(search(ada, "ukulele")), []);
+  assert.deepEqual((await mustOk(search(bob, "harm"))).map((h) => h.title), ["Harmonica for Bob"]);
+});

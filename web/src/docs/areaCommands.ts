@@ -1,4 +1,5 @@
 import { registerFilesCommands } from "../files/commands";
+import { registerReviewCommands } from "../flashcards/commands";
 import { registerNotesCommands } from "../notes/commands";
 
 /**
@@ -8,4 +9,5 @@ import { registerNotesCommands } from "../notes/commands";
 export function registerAreaCommands(): void {
   registerNotesCommands();
   registerFilesCommands();
+  registerReviewCommands();
 }
