@@ -45,13 +45,26 @@ it(
     // The steps: the name starts from the address, units from the region.
     await page.getByRole("button", { name: "Get started" }).click();
     await page.getByRole("heading", { name: "About you" }).waitFor();
-    await page.getByText("Step 1 of 3").waitFor();
+    await page.getByText("Step 1 of 4").waitFor();
     assert.equal(await page.getByLabel("What should we call you?").inputValue(), email);
     assert.equal(await page.getByRole("radio", { name: "Imperial (lb, mi)" }).isChecked(), true);
     await page.getByLabel("What should we call you?").fill("  ");
     assert.equal(await page.getByRole("button", { name: "Continue" }).isDisabled(), true);
     await page.getByLabel("What should we call you?").fill(email);
     await checkAccessibility(page, "setup step");
+    // A lone question titles its screen; a dependent question shows while its condition holds.
+    await page.getByRole("button", { name: "Continue" }).click();
+    await page.getByRole("heading", { name: "Which notes should we start you with?" }).waitFor();
+    await page.getByRole("button", { name: "Continue" }).click();
+    await page.getByRole("heading", { name: "Flashcards" }).waitFor();
+    await page.getByText("Step 3 of 4").waitFor();
+    assert.equal(await page.getByRole("radio", { name: "French" }).count(), 0);
+    await page.getByRole("checkbox", { name: "I'm learning a language" }).check();
+    await page.getByRole("radio", { name: "French" }).waitFor();
+    await page.getByRole("checkbox", { name: "I'm learning a language" }).uncheck();
+    await page.getByRole("radio", { name: "French" }).waitFor({ state: "detached" });
+    for (let i = 0; i < 2; i++) await page.getByRole("button", { name: "Back" }).click();
+    await page.getByRole("heading", { name: "About you" }).waitFor();
     await page.getByRole("button", { name: "Back" }).click();
     await intro.waitFor();
     assert.equal(
@@ -65,10 +78,12 @@ it(
     await group.waitFor();
     await group.click();
     await page.getByText("Getting started").waitFor();
+    await page.locator("summary", { hasText: "Flashcards (1)" }).click();
+    await page.getByText("Study tips").waitFor();
     await checkAccessibility(page, "setup review");
     await page.getByRole("button", { name: "Create my setup" }).click();
     await page.getByRole("heading", { name: "You're all set" }).waitFor();
-    await page.getByText("1 things are ready.").waitFor();
+    await page.getByText("2 things are ready.").waitFor();
     await checkAccessibility(page, "setup done");
     await page.getByRole("button", { name: "Go to dashboard" }).click();
     await page.waitForURL(`${service.origin}/`);
@@ -88,7 +103,7 @@ it(
     await page.getByRole("link", { name: "Cancel" }).waitFor();
     await page.getByRole("button", { name: "Use the defaults" }).click();
     await page.getByRole("button", { name: "Create my setup" }).click();
-    await page.getByText("0 added. 1 you already had were left alone.").waitFor();
+    await page.getByText("0 added. 2 you already had were left alone.").waitFor();
     assert.equal((await pageApi(page, "GET", "/api/account")).body.account.name, "Ada Lovelace");
     const notes = (await pageApi(page, "GET", "/api/notes/tree")).body.notes;
     assert.deepEqual(

@@ -24,23 +24,28 @@ test("a new account is not onboarded; the questionnaire has the core and notes s
   assert.deepEqual(questions.units.options.map((o) => o.value), ["metric", "imperial"]);
   assert.equal(questions.units.default, "metric");
   assert.equal(questions.starter_notes.kind, "multi");
+  assert.equal(questions.flashcards.kind, "boolean");
+  assert.equal(questions.language.requires, "learn_language");
   for (const step of state.questionnaire.steps) assert.ok(step.title && typeof step.description === "string");
 });
 
 test("preview creates nothing; a commit creates once, in turn and at once", async () => {
   const ada = await signedInClient(service);
-  const answers = { ...defaultsOf(await mustOk(ada.get("/api/onboarding"))), name: "Ada", units: "imperial", starter_notes: ["welcome", "journal"] };
+  const answers = { ...defaultsOf(await mustOk(ada.get("/api/onboarding"))), name: "Ada", units: "imperial", starter_notes: ["welcome", "journal"], learn_language: true, language: "french" };
   const preview = await mustOk(ada.post("/api/onboarding/preview", { answers }));
-  assert.deepEqual(names(preview.items), ["note:Getting started", "note:Journal"]);
+  assert.deepEqual(names(preview.items), ["note:Getting started", "note:Journal", "flashcards:Study tips", "flashcards:French basics"]);
   assert.equal((await tree(ada)).notes.length, 0);
+  assert.equal((await mustOk(ada.get("/api/cards"))).items.length, 0);
   assert.equal((await mustOk(ada.get("/api/onboarding"))).completed, false);
 
   const both = await Promise.all([ada.post("/api/onboarding", { answers }), ada.post("/api/onboarding", { answers })]);
   for (const r of both) assert.equal(r.status, 200, r.text);
   const created = both.flatMap((r) => names(r.json.created)).sort();
   const skipped = both.flatMap((r) => names(r.json.skipped)).sort();
-  assert.deepEqual(created, ["note:Getting started", "note:Journal"]);
-  assert.deepEqual(skipped, ["note:Getting started", "note:Journal"]);
+  const planned = ["flashcards:French basics", "flashcards:Study tips", "note:Getting started", "note:Journal"];
+  assert.deepEqual(created, planned);
+  assert.deepEqual(skipped, planned);
+  assert.equal((await mustOk(ada.get("/api/cards?limit=100"))).items.length, 7);
   assert.deepEqual((await tree(ada)).notes.map((n) => n.title).sort(), ["Getting started", "Journal"]);
 
   const me = (await mustOk(ada.get("/api/account"))).account;
@@ -49,9 +54,9 @@ test("preview creates nothing; a commit creates once, in turn and at once", asyn
   assert.equal((await mustOk(ada.get("/api/onboarding"))).completed, true);
 
   // In turn, with a name that differs in case: left alone.
-  const again = await mustOk(ada.post("/api/onboarding", { answers: { starter_notes: ["welcome", "reading"] } }));
-  assert.deepEqual(names(again.created), ["note:Reading list"]);
-  assert.deepEqual(names(again.skipped), ["note:Getting started"]);
+  const again = await mustOk(ada.post("/api/onboarding", { answers: { starter_notes: ["welcome", "reading"], flashcards: true, learn_language: true, language: "german" } }));
+  assert.deepEqual(names(again.created), ["note:Reading list", "flashcards:German basics"]);
+  assert.deepEqual(names(again.skipped), ["note:Getting started", "flashcards:Study tips"]);
   assert.equal((await mustOk(ada.get("/api/account"))).account.name, "Ada", "an absent name is left alone");
 });
 
@@ -78,6 +83,8 @@ test("answers must be an object; a shown question's wrong answer names its field
     [{ name: "x".repeat(81) }, "answers/name"],
     [{ starter_notes: ["welcome", "nope"] }, "answers/starter_notes"],
     [{ starter_notes: "welcome" }, "answers/starter_notes"],
+    [{ flashcards: "yes" }, "answers/flashcards"],
+    [{ learn_language: true, language: "klingon" }, "answers/language"],
   ];
   for (const [answers, field] of cases) {
     for (const path of ["/api/onboarding/preview", "/api/onboarding"]) {
@@ -86,6 +93,8 @@ test("answers must be an object; a shown question's wrong answer names its field
       assert.deepEqual(r.json.errors.map((e) => e.field), [field]);
     }
   }
+  // A hidden question's answer is ignored, whatever it holds.
+  assert.deepEqual((await mustOk(ada.post("/api/onboarding/preview", { answers: { learn_language: false, language: "klingon", flashcards: false } }))).items, []);
   assert.equal((await mustOk(ada.get("/api/onboarding"))).completed, false, "a refused commit changes nothing");
   assert.equal((await ada.get("/api/onboarding")).status, 200);
   const anon = await fetch(`${service.base}/api/onboarding`);

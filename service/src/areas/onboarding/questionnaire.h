@@ -72,6 +72,7 @@ struct AreaSetup {
 
 AreaSetup core_setup();
 AreaSetup notes_setup();
+AreaSetup flashcards_setup();
 
 // Every area's setup, in the order its step is shown.
 const std::vector<AreaSetup>& registry();

@@ -6,7 +6,7 @@ namespace json = boost::json;
 
 const std::vector<AreaSetup>& registry() {
   // One line per area; the core's step comes first.
-  static const std::vector<AreaSetup> setups{core_setup(), notes_setup()};
+  static const std::vector<AreaSetup> setups{core_setup(), notes_setup(), flashcards_setup()};
   return setups;
 }
 
