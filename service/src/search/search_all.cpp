@@ -176,13 +176,16 @@ std::vector<Hit> search_all(db::Connection& c, db::Dialect dialect, const std::s
     if (i < notes_found) kept_notes.push_back(i);
   }
   if (!kept_notes.empty()) {
-    std::string sql = "SELECT id, body FROM notes WHERE account_id = ? AND id IN (";
-    std::vector<db::Value> params{account_id};
+    // By id alone, so the planner takes the id index rather than walking the account's
+    // notes; the account is checked on each row.
+    std::string sql = "SELECT id, body, account_id FROM notes WHERE id IN (";
+    std::vector<db::Value> params;
     for (std::size_t k = 0; k < kept_notes.size(); ++k) {
       sql += k ? ", ?" : "?";
       params.emplace_back(hits[kept_notes[k]].id);
     }
     for (const auto& row : c.run(sql + ")", params).rows) {
+      if (row.text(2) != account_id) continue;
       for (auto i : kept_notes) {
         auto& h = hits[i];
         if (h.id != row.text(0)) continue;
