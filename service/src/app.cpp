@@ -16,7 +16,9 @@
 #include "areas/goals/operations.h"
 #include "areas/metrics/routes.h"
 #include "areas/notes/routes.h"
+#include "areas/onboarding/routes.h"
 #include "areas/schedules/routes.h"
+#include "areas/search/routes.h"
 #include "auth/routes.h"
 #include "auth/sessions.h"
 #include "core/crypto.h"
@@ -97,6 +99,8 @@ App::App(Services& services)
   metrics::add_routes(api_, services_);
   goals::add_routes(api_, services_);
   schedules::add_routes(api_, services_);
+  search::add_routes(api_, services_);
+  onboarding::add_routes(api_, services_);
 }
 
 namespace {

@@ -1,6 +1,12 @@
 import { Route, type RoutePreloadFuncArgs } from "@solidjs/router";
 import { lazy } from "solid-js";
-import { authGuard, authGuest, setGuardTarget } from "../lib/core/auth/session";
+import {
+  authGuard,
+  authGuest,
+  onboardingState,
+  registerSetupPage,
+  setGuardTarget,
+} from "../lib/core/auth/session";
 import { accountOverview } from "../account/data";
 import { goalById, goalsPage } from "../goals/data";
 import { registerMetricsCommands } from "../metrics/commands";
@@ -52,6 +58,9 @@ const patterns = [
   "/goals/create",
   "/goals/:goalId",
   "/goals/:goalId/edit",
+  "/docs",
+  "/docs/*path",
+  "/setup",
   "/login",
   "/iam/verify",
   "/desktop/sign-in",
@@ -60,6 +69,7 @@ const patterns = [
 ];
 
 registerMetricsCommands();
+registerSetupPage();
 
 export function canonicalPath(pathname: string): string {
   return canonicalise(patterns, pathname);
@@ -181,6 +191,10 @@ export const routes = (
         path="/goals/:goalId/edit"
         component={lazy(() => import("./(app)/goals/[goalId].edit"))}
       />
+      <Route path="/docs" component={lazy(() => import("./(app)/docs/layout"))}>
+        <Route path="/" component={lazy(() => import("./(app)/docs/index"))} />
+        <Route path="/*path" component={lazy(() => import("./(app)/docs/[...path]"))} />
+      </Route>
     </Route>
     <Route
       path="/login"
@@ -192,6 +206,11 @@ export const routes = (
       path="/desktop/sign-in"
       component={lazy(() => import("./desktop/sign-in"))}
       preload={guarded}
+    />
+    <Route
+      path="/setup"
+      component={lazy(() => import("./setup"))}
+      preload={(args) => (guarded(args), void onboardingState())}
     />
     <Route path="/terms" component={lazy(() => import("./terms"))} />
     <Route path="/privacy" component={lazy(() => import("./privacy"))} />
