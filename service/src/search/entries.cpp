@@ -62,8 +62,7 @@ std::string fold(std::string_view s) {
 
 std::vector<std::string> folded_words(std::string_view s) { return words_of(fold(s)); }
 
-void upsert_entry(db::Connection& c, db::Dialect, const std::string& account_id,
-                  const Entry& e) {
+void upsert_entry(db::Connection& c, db::Dialect, const std::string& account_id, const Entry& e) {
   upsert_entry(c, account_id, e);
 }
 
