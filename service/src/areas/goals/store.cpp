@@ -9,9 +9,8 @@ namespace {
 
 // A goal in the search index: its name, with its notes as the subtitle.
 search::Entry search_entry(const Goal& g, const std::string& updated_at) {
-  return {"goal", g.id, g.name,
-          g.notes.empty() ? std::nullopt : std::optional<std::string>(g.notes), std::nullopt,
-          updated_at};
+  auto subtitle = g.notes.empty() ? std::nullopt : std::optional<std::string>(g.notes);
+  return {"goal", g.id, g.name, std::move(subtitle), std::nullopt, updated_at};
 }
 
 constexpr const char* kColumns =

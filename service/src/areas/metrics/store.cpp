@@ -10,9 +10,8 @@ namespace {
 
 // A metric in the search index: its name, described by its description.
 search::Entry search_entry(const Metric& m, const std::string& updated_at) {
-  return {"metric", m.id, m.name,
-          m.description.empty() ? std::nullopt : std::optional<std::string>(m.description),
-          std::nullopt, updated_at};
+  auto subtitle = m.description.empty() ? std::nullopt : std::optional<std::string>(m.description);
+  return {"metric", m.id, m.name, std::move(subtitle), std::nullopt, updated_at};
 }
 
 db::Value nullable(const std::optional<std::string>& v) {
