@@ -77,3 +77,15 @@ test("a shown goal weight out of range names its field; hidden it is ignored", a
   const hidden = await mustOk(ada.post("/api/onboarding/preview", { answers: { ...only, trackers: [], lose_weight: false, goal_weight: 5 } }));
   assert.deepEqual(hidden.items, []);
 });
+
+test("a weight goal on a Weight metric the user already had counts in that metric's unit", async () => {
+  const ada = await signedInClient(service);
+  const kg = (await mustOk(ada.get("/api/units?limit=100"))).items.find((u) => u.code === "kg");
+  const weight = await mustOk(ada.post("/api/metrics", { name: "weight", unitId: kg.id }), 201);
+  const r = await mustOk(ada.post("/api/onboarding", { answers: { ...only, units: "imperial", trackers: [], lose_weight: true, goal_weight: 154 } }));
+  assert.deepEqual(names(r.created), ["goal:Lose weight"]);
+  assert.deepEqual(names(r.skipped), ["metric:Weight"]);
+  const [goal] = (await mustOk(ada.get("/api/goals"))).items;
+  assert.equal(goal.metricId, weight.id);
+  assert.ok(Math.abs(goal.targetMax - 154 * 0.45359237) < 1e-6, String(goal.targetMax));
+});

@@ -97,10 +97,16 @@ void create_metric(Target& t, const Tracker& tracker, const std::string& unit_co
   st.insert_metric(m, clock::format_instant(clock::now()));
 }
 
-// The weight goal: the latest weight at most the goal weight, from today on.
-void create_weight_goal(Target& t, double target) {
+// The weight goal: the latest weight at most the goal weight, from today on. The target is
+// given in `unit_code`; a Weight metric the user already had may count in another weight unit.
+void create_weight_goal(Target& t, double target, const std::string& unit_code) {
   auto weight = metric_named(t.c, t.account_id, "Weight");
-  if (!weight) return;
+  if (!weight || weight->unit.kind != "weight") return;
+  if (weight->unit.code != unit_code) {
+    auto r = t.c.run("SELECT factor FROM units WHERE account_id IS NULL AND code = ?", {unit_code});
+    if (r.rows.empty()) return;
+    target = target * std::stod(r.rows.front().text(0)) / weight->unit.factor;
+  }
   goals::Goal g;
   g.id = crypto::uuid_v4();
   g.name = kWeightGoal;
@@ -171,10 +177,11 @@ AreaSetup trackers_setup() {
       if (const auto* tracker = tracker_named(item.name); tracker && item.detail)
         create_metric(t, *tracker, *item.detail);
     } else if (item.kind == "goal" && item.detail) {
-      // The detail is "Reach <number> <unit>": the number is the target.
+      // The detail is "Reach <number> <unit code>", as `items` wrote it.
       const auto& d = *item.detail;
       const auto start = d.find(' ') + 1;
-      create_weight_goal(t, std::stod(d.substr(start, d.rfind(' ') - start)));
+      const auto unit_at = d.rfind(' ');
+      create_weight_goal(t, std::stod(d.substr(start, unit_at - start)), d.substr(unit_at + 1));
     }
   };
   return s;
