@@ -11,6 +11,7 @@
 #include "areas/account/routes.h"
 #include "areas/beacon/routes.h"
 #include "areas/cards/routes.h"
+#include "areas/chats/routes.h"
 #include "areas/files/routes.h"
 #include "areas/notes/routes.h"
 #include "auth/routes.h"
@@ -52,6 +53,7 @@ App::App(Services& services)
   notes::add_routes(api_, services_);
   files::add_routes(api_, services_);
   cards::add_routes(api_, services_);
+  chats::add_routes(api_, services_);
 }
 
 namespace {
