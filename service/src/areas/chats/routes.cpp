@@ -159,7 +159,8 @@ http::Response get_chat(http::ApiContext& ctx, Services& s) {
 
 http::Response rename_chat(http::ApiContext& ctx, Services& s) {
   const auto id = path_id(ctx, "chatId");
-  BodyReader r(ctx.body_object());
+  const auto body = ctx.body_object();
+  BodyReader r(body);
   auto title = r.string("title", true);
   if (title) {
     if (auto e = fields::check_record_name(*title)) r.fail("title", *e);
@@ -212,7 +213,8 @@ http::Response put_settings(http::ApiContext& ctx, Services& s) {
 
 http::Response put_active(http::ApiContext& ctx, Services& s) {
   const auto id = path_id(ctx, "chatId");
-  BodyReader r(ctx.body_object());
+  const auto body = ctx.body_object();
+  BodyReader r(body);
   const auto raw = r.string("messageId", true);
   r.finish();
   if (fields::check_record_id(*raw)) throw not_found("This message no longer exists.");
@@ -301,7 +303,8 @@ http::Response stop(http::ApiContext& ctx, Services& s) {
 http::Response answer_delete_request(http::ApiContext& ctx, Services& s) {
   const auto id = path_id(ctx, "chatId");
   const auto request = path_id(ctx, "requestId");
-  BodyReader r(ctx.body_object());
+  const auto body = ctx.body_object();
+  BodyReader r(body);
   r.boolean("confirm");
   r.finish();
   read(s, ctx, [&](Store& st) {
@@ -342,10 +345,11 @@ std::string read_name(BodyReader& r) {
 }
 
 http::Response create_folder(http::ApiContext& ctx, Services& s) {
-  BodyReader r(ctx.body_object());
+  const auto body = ctx.body_object();
+  BodyReader r(body);
   const auto name = read_name(r);
   r.finish();
-  BodyReader ids(ctx.body_object());
+  BodyReader ids(body);
   const auto parent = read_id(ids, "parentId");
   ids.finish();
   return ok(write(s, ctx, [&](Store& st) { return to_json(st.create_folder(name, parent)); }));
@@ -353,7 +357,8 @@ http::Response create_folder(http::ApiContext& ctx, Services& s) {
 
 http::Response rename_folder(http::ApiContext& ctx, Services& s) {
   const auto id = path_id(ctx, "folderId");
-  BodyReader r(ctx.body_object());
+  const auto body = ctx.body_object();
+  BodyReader r(body);
   const auto name = read_name(r);
   r.finish();
   return ok(write(s, ctx, [&](Store& st) {
