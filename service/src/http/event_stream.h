@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,5 +47,10 @@ class EventQueue {
   std::size_t capacity_;
   bool closed_ = false;
 };
+
+// Sends the queue's events through `write` until it closes, with a comment
+// after every kSseKeepAlive of quiet; stops early when `write` fails (the
+// client went away) and then closes the queue.
+void pump_event_stream(EventQueue& queue, const std::function<bool(std::string_view)>& write);
 
 }  // namespace qv::http

@@ -6,6 +6,7 @@
 #include "areas/chats/store.h"
 #include "areas/notes/text.h"
 #include "assistant/reply.h"
+#include "assistant/runs.h"
 #include "core/body.h"
 #include "core/cursor.h"
 #include "core/fields.h"
@@ -247,8 +248,26 @@ http::Response fork_chat(http::ApiContext& ctx, Services& s) {
 
 // --- replies -------------------------------------------------------------------
 
-http::Response send(http::ApiContext& ctx, Services& s) {
+http::Response streamed(std::shared_ptr<http::EventQueue> events) {
+  http::Response r;
+  r.status = 200;
+  http::sse_headers(r);
+  r.events = std::move(events);
+  return r;
+}
+
+http::Response send(http::ApiContext& ctx, Services& s, assistant::Runs& runs) {
   const auto in = read_send_input(ctx.body_object());
+  if (runs.configured()) {
+    assistant::RunRequest req;
+    req.account = ctx.account_id();
+    req.chat_id = in.chat_id;
+    req.parent_id = in.parent_id;
+    req.settings = in.settings;
+    req.content = in.content;
+    req.file_ids = in.file_ids;
+    return streamed(runs.start(req));
+  }
   const auto exchange = write(s, ctx, [&](Store& st) {
     std::string chat_id;
     if (in.chat_id) {
@@ -270,9 +289,16 @@ http::Response send(http::ApiContext& ctx, Services& s) {
   return http::sse_response(exchange.events);
 }
 
-http::Response retry(http::ApiContext& ctx, Services& s) {
+http::Response retry(http::ApiContext& ctx, Services& s, assistant::Runs& runs) {
   const auto id = path_id(ctx, "chatId");
   const auto message = path_id(ctx, "messageId");
+  if (runs.configured()) {
+    assistant::RunRequest req;
+    req.account = ctx.account_id();
+    req.chat_id = id;
+    req.retry_of = message;
+    return streamed(runs.start(req));
+  }
   const auto exchange = write(s, ctx, [&](Store& st) {
     st.require_chat(id);
     const auto reply = st.find_message(id, message);
@@ -294,9 +320,10 @@ http::Response retry(http::ApiContext& ctx, Services& s) {
   return http::sse_response(exchange.events);
 }
 
-http::Response stop(http::ApiContext& ctx, Services& s) {
+http::Response stop(http::ApiContext& ctx, Services& s, assistant::Runs& runs) {
   const auto id = path_id(ctx, "chatId");
   read(s, ctx, [&](Store& st) { return st.require_chat(id).id; });
+  runs.stop(ctx.account_id(), id);
   return http::Response::no_content();
 }
 
@@ -416,7 +443,15 @@ void add_routes(http::Api& api, Services& s) {
   add("PATCH", "/api/chats/folders/{folderId}", rename_folder, kSmallBody);
   add("DELETE", "/api/chats/folders/{folderId}", delete_folder);
   add("POST", "/api/chats/move", move, kSmallBody);
-  add("POST", "/api/chats/stream", send, kSendBody);
+  // The runs live as long as the routes that start them.
+  auto runs = std::make_shared<assistant::Runs>(s);
+  using RunHandler = http::Response (*)(http::ApiContext&, Services&, assistant::Runs&);
+  auto add_run = [&](const char* method, const char* path, RunHandler fn,
+                     std::size_t max_body = 0) {
+    api.add(method, path, Access::session,
+            [fn, runs, &s](http::ApiContext& ctx) { return fn(ctx, s, *runs); }, max_body);
+  };
+  add_run("POST", "/api/chats/stream", send, kSendBody);
   add("GET", "/api/chats/{chatId}", get_chat);
   add("PATCH", "/api/chats/{chatId}", rename_chat, kSmallBody);
   add("DELETE", "/api/chats/{chatId}", trash_chat);
@@ -425,9 +460,9 @@ void add_routes(http::Api& api, Services& s) {
   add("PUT", "/api/chats/{chatId}/settings", put_settings, kSmallBody);
   add("PUT", "/api/chats/{chatId}/active", put_active, kSmallBody);
   add("PUT", "/api/chats/{chatId}/messages/{messageId}/preferred", put_preferred);
-  add("POST", "/api/chats/{chatId}/messages/{messageId}/retry", retry);
+  add_run("POST", "/api/chats/{chatId}/messages/{messageId}/retry", retry);
   add("POST", "/api/chats/{chatId}/fork", fork_chat, kSmallBody);
-  add("POST", "/api/chats/{chatId}/stop", stop);
+  add_run("POST", "/api/chats/{chatId}/stop", stop);
   add("POST", "/api/chats/{chatId}/delete-requests/{requestId}", answer_delete_request,
       kSmallBody);
 }
