@@ -35,3 +35,41 @@ export async function send(client, body) {
 export const put = (client, path, body) => client.request("PUT", path, { body });
 
 export const textOf = (m) => m.parts.filter((p) => p.type === "text").map((p) => p.text).join("");
+
+// Starts one more service process with these arguments (the same data
+// folder and database as another), for restarts and several processes.
+import { spawn } from "node:child_process";
+export async function spawnService(serviceBin, args, env = {}) {
+  const child = spawn(serviceBin, args, { stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, ...env } });
+  let output = "";
+  const port = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`service did not start:\n${output}`)), 20000);
+    child.stdout.on("data", (c) => {
+      output += c;
+      const m = /listening on http:\/\/127\.0\.0\.1:(\d+)/.exec(output);
+      if (m) { clearTimeout(timer); resolve(Number(m[1])); }
+    });
+    child.stderr.on("data", (c) => (output += c));
+    child.on("exit", (code) => reject(new Error(`service exited with ${code}:\n${output}`)));
+  });
+  return {
+    base: `http://127.0.0.1:${port}`,
+    child,
+    output: () => output,
+    async stop(signal = "SIGTERM") {
+      if (child.exitCode !== null || child.signalCode !== null) return;
+      child.kill(signal);
+      await new Promise((r) => child.on("exit", r));
+    },
+  };
+}
+
+// Polls the chat until `ready` holds for it.
+export async function waitForChat(client, chatId, ready, tries = 200) {
+  for (let i = 0; i < tries; i++) {
+    const r = await client.get(`/api/chats/${chatId}`);
+    if (r.status === 200 && ready(r.json)) return r.json;
+    await new Promise((res) => setTimeout(res, 50));
+  }
+  throw new Error("the chat never got there");
+}
