@@ -288,7 +288,9 @@ void Runs::write_reply(std::shared_ptr<Run> run) {
                                        {"toolCallId", call.id},
                                        {"toolName", call.name},
                                        {"input", input}});
-        const auto result = call_tool(services_, run->account, run->zone, call.name, input);
+        const auto result = call_tool(
+            services_, {run->account, run->zone, run->chat_id, run->reply_id, call.id}, call.name,
+            input);
         parts.push_back(json::object{{"toolCallId", call.id},
                                      {"toolName", call.name},
                                      {"input", input},

@@ -5,6 +5,7 @@
 #include "areas/chats/input.h"
 #include "areas/chats/store.h"
 #include "areas/notes/text.h"
+#include "assistant/delete_requests.h"
 #include "assistant/reply.h"
 #include "assistant/runs.h"
 #include "core/body.h"
@@ -332,17 +333,10 @@ http::Response answer_delete_request(http::ApiContext& ctx, Services& s) {
   const auto request = path_id(ctx, "requestId");
   const auto body = ctx.body_object();
   BodyReader r(body);
-  r.boolean("confirm");
+  const auto confirm = r.boolean("confirm");
+  if (!confirm && r.ok()) r.fail("confirm", "Required");
   r.finish();
-  read(s, ctx, [&](Store& st) {
-    st.require_chat(id);
-    auto found = st.connection().run(
-        "SELECT status FROM chat_delete_requests WHERE id = ? AND chat_id = ? AND account_id = ?",
-        {request, id, st.account()});
-    if (found.rows.empty()) throw not_found("This request no longer exists.");
-    return 0;
-  });
-  throw not_found("This request no longer exists.");
+  return ok(assistant::answer_delete(s, ctx.account_id(), id, request, *confirm));
 }
 
 // --- folders and moves ------------------------------------------------------------
