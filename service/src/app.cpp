@@ -13,6 +13,8 @@
 #include "areas/cards/routes.h"
 #include "areas/chats/routes.h"
 #include "areas/files/routes.h"
+#include "areas/goals/operations.h"
+#include "areas/metrics/routes.h"
 #include "areas/notes/routes.h"
 #include "auth/routes.h"
 #include "auth/sessions.h"
@@ -54,6 +56,8 @@ App::App(Services& services)
   files::add_routes(api_, services_);
   cards::add_routes(api_, services_);
   chats::add_routes(api_, services_);
+  metrics::add_routes(api_, services_);
+  goals::add_routes(api_, services_);
 }
 
 namespace {

@@ -2,6 +2,9 @@ import { Route, type RoutePreloadFuncArgs } from "@solidjs/router";
 import { lazy } from "solid-js";
 import { authGuard, authGuest, setGuardTarget } from "../lib/core/auth/session";
 import { accountOverview } from "../account/data";
+import { goalById, goalsPage } from "../goals/data";
+import { registerMetricsCommands } from "../metrics/commands";
+import { metricById, metricsPage } from "../metrics/data";
 import { canonicalise } from "./canonical";
 import AppLayout from "./(app)/layout";
 
@@ -29,12 +32,25 @@ const patterns = [
   "/files",
   "/files/trash",
   "/files/:folderId",
+  "/metrics",
+  "/metrics/create",
+  "/metrics/:metricId",
+  "/metrics/:metricId/edit",
+  "/metrics/:metricId/log",
+  "/metrics/:metricId/logs",
+  "/metrics/:metricId/logs/:logId/edit",
+  "/goals",
+  "/goals/create",
+  "/goals/:goalId",
+  "/goals/:goalId/edit",
   "/login",
   "/iam/verify",
   "/desktop/sign-in",
   "/terms",
   "/privacy",
 ];
+
+registerMetricsCommands();
 
 export function canonicalPath(pathname: string): string {
   return canonicalise(patterns, pathname);
@@ -93,6 +109,48 @@ export const routes = (
       <Route path="/files" component={lazy(() => import("./(app)/files/index"))} />
       <Route path="/files/trash" component={lazy(() => import("./(app)/files/trash"))} />
       <Route path="/files/:folderId" component={lazy(() => import("./(app)/files/[folderId]"))} />
+      <Route
+        path="/metrics"
+        component={lazy(() => import("./(app)/metrics/index"))}
+        preload={() => void metricsPage(false)}
+      />
+      <Route path="/metrics/create" component={lazy(() => import("./(app)/metrics/create"))} />
+      <Route
+        path="/metrics/:metricId"
+        component={lazy(() => import("./(app)/metrics/[metricId]"))}
+        preload={({ params }) => void metricById(params.metricId!).catch(() => {})}
+      />
+      <Route
+        path="/metrics/:metricId/edit"
+        component={lazy(() => import("./(app)/metrics/[metricId].edit"))}
+      />
+      <Route
+        path="/metrics/:metricId/log"
+        component={lazy(() => import("./(app)/metrics/[metricId].log"))}
+      />
+      <Route
+        path="/metrics/:metricId/logs"
+        component={lazy(() => import("./(app)/metrics/[metricId].logs"))}
+      />
+      <Route
+        path="/metrics/:metricId/logs/:logId/edit"
+        component={lazy(() => import("./(app)/metrics/[metricId].logs.[logId].edit"))}
+      />
+      <Route
+        path="/goals"
+        component={lazy(() => import("./(app)/goals/index"))}
+        preload={() => void goalsPage(false)}
+      />
+      <Route path="/goals/create" component={lazy(() => import("./(app)/goals/create"))} />
+      <Route
+        path="/goals/:goalId"
+        component={lazy(() => import("./(app)/goals/[goalId]"))}
+        preload={({ params }) => void goalById(params.goalId!).catch(() => {})}
+      />
+      <Route
+        path="/goals/:goalId/edit"
+        component={lazy(() => import("./(app)/goals/[goalId].edit"))}
+      />
     </Route>
     <Route
       path="/login"

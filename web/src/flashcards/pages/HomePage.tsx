@@ -2,6 +2,8 @@ import { A, createAsync } from "@solidjs/router";
 import { For, Show } from "solid-js";
 import { Temporal } from "temporal-polyfill";
 import { studyStats } from "../data";
+import { studyGoal as findStudyGoal } from "../../goals/data";
+import { SetGoalButton } from "../../goals/SetGoalButton";
 import { LineChart } from "./LineChart";
 
 const dayLabel = (iso: string) =>
@@ -10,6 +12,7 @@ const dayLabel = (iso: string) =>
 /** "Flashcards": what to study, the last 30 days and the summary figures. */
 export function HomePage() {
   const stats = createAsync(() => studyStats());
+  const studyGoal = createAsync(() => findStudyGoal());
   const dueTags = () => (stats()?.tags ?? []).filter((t) => t.due > 0).slice(0, 2);
   const tiles = () => {
     const s = stats();
@@ -38,6 +41,7 @@ export function HomePage() {
           <A class="button" href="/flashcards/database">
             Database
           </A>
+          <SetGoalButton prefill={{ source: "review" }} goal={studyGoal()} label="Study goal" />
         </div>
       </div>
       <Show when={stats()}>

@@ -13,6 +13,11 @@ export function setCommandNavigator(fn: Navigate): () => void {
   };
 }
 
+/** Opens an in-app address through the router (for areas' palette commands). */
+export function goTo(path: string): void {
+  navigate(path);
+}
+
 /** The search palette listens for this event; the text ">" opens it in command mode. */
 export const openSearchEvent = "quorvantis:open-search";
 

@@ -1,0 +1,100 @@
+#pragma once
+// Storage of units, metrics and entries for one account. Every statement
+// filters by the account; built-in units (no account) are visible to all.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "areas/metrics/daily.h"
+#include "areas/metrics/units.h"
+#include "db/database.h"
+
+namespace qv::metrics {
+
+struct Metric {
+  std::string id;
+  std::int64_t position = 0;
+  std::string name;
+  std::string description;
+  Unit unit;
+  bool allow_multiple = false;
+  std::string daily_agg;
+  std::optional<std::string> statement;
+  std::optional<std::string> archived_at;
+  std::string created_at;
+  std::string updated_at;
+  std::optional<std::string> goal_id;  // the first unarchived goal on it
+};
+
+struct Entry {
+  std::string id;
+  std::string metric_id;
+  std::string occurred_at;
+  double value = 0;
+  std::string note;
+  std::string created_at;
+};
+
+struct MetricFilter {
+  std::string q;  // lower-case, matched against the name
+  bool include_archived = false;
+  bool archived_only = false;
+  std::optional<std::string> unit_kind;
+  std::size_t offset = 0;
+  std::size_t limit = 50;  // one more is read to know whether a page follows
+};
+
+struct EntryFilter {
+  bool ascending = false;
+  std::optional<std::string> from;  // instants, `to` exclusive
+  std::optional<std::string> to;
+  std::optional<std::pair<std::string, std::string>> after;  // (occurred_at, id)
+  std::size_t limit = 50;
+};
+
+double number_cell(const db::Row& row, std::size_t i);
+
+class Store {
+ public:
+  Store(db::Connection& c, std::string account) : c_(c), account_(std::move(account)) {}
+
+  std::optional<Unit> unit(const std::string& id);
+  std::vector<Unit> units(const std::string& q, const std::optional<std::string>& kind,
+                          std::size_t offset, std::size_t limit);
+  void insert_unit(const Unit& unit, const std::string& now);
+
+  std::optional<Metric> metric(const std::string& id);
+  std::vector<Metric> metrics(const MetricFilter& filter);
+  void insert_metric(Metric& metric, const std::string& now);  // goes last
+  void update_metric(const Metric& metric, const std::string& now);
+  bool delete_metric(const std::string& id);
+  // Moves an unarchived metric to `index` among the unarchived ones.
+  void move_metric(const std::string& id, std::int64_t index, const std::string& now);
+  bool has_entries(const std::string& metric_id);
+
+  std::optional<Entry> entry(const std::string& metric_id, const std::string& id);
+  std::vector<Entry> entries(const std::string& metric_id, const EntryFilter& filter);
+  void insert_entry(const Entry& entry);
+  void update_entry(const Entry& entry);
+  bool delete_entry(const std::string& metric_id, const std::string& id);
+  // Entries whose instant lies in [from, to), ascending; bounds optional.
+  std::vector<Sample> samples(const std::string& metric_id, const std::optional<std::string>& from,
+                              const std::optional<std::string>& to);
+  // Another entry of the metric in [from, to) than `except`.
+  bool entry_between(const std::string& metric_id, const std::string& from, const std::string& to,
+                     const std::string& except);
+
+ private:
+  db::Connection& c_;
+  std::string account_;
+};
+
+// Moves `moved` to `index` (from 0) in the account's unarchived list of
+// `table` (metrics or goals): the unarchived records are renumbered onto the
+// positions they held, so archived ones between keep their places and never
+// shift the index the user dragged to.
+void reorder_positions(db::Connection& c, const std::string& table, const std::string& account,
+                       const std::string& moved, std::int64_t index, const std::string& now);
+
+}  // namespace qv::metrics
