@@ -1,0 +1,13 @@
+import { typed } from "../lib/core/api/operations";
+import type { Page } from "../lib/core/records/pages";
+import type { ChatDetail, ChatSummary, DeleteRequest } from "./types";
+
+/** The chats operations of the service API, with their request and answer types. */
+export const chatsApi = {
+  list: typed<never, Page<ChatSummary>>("GET /api/chats"),
+  get: typed<never, ChatDetail>("GET /api/chats/{chatId}"),
+  stop: typed<never, unknown>("POST /api/chats/{chatId}/stop"),
+  answer: typed<{ confirm: boolean }, Pick<DeleteRequest, "status" | "error">>(
+    "POST /api/chats/{chatId}/delete-requests/{requestId}",
+  ),
+};
