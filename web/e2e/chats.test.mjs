@@ -11,8 +11,9 @@ import {
 import { startModelServer } from "../../service/tests/api/model_server.mjs";
 
 // Chats against a real service and a scripted model server: a reply streams in and is
-// stored, a held reply is stopped and keeps its text, and a confirmed delete card moves the
-// note to the trash. No model runs here: every reply is a script.
+// stored, Try again and switching between responses, a reload mid-reply finished by polling,
+// a draft kept over a reload, a held reply stopped with its text kept, and a confirmed delete
+// card moving the note to the trash. No model runs here: every reply is a script.
 
 let model;
 let service;
@@ -54,6 +55,36 @@ describe("chats", () => {
       await page.getByText("Hello from the script.").waitFor();
       await page.waitForURL(/\/chats\/[0-9a-f-]{36}$/);
       await page.getByRole("link", { name: "Say hello" }).waitFor();
+
+      if (colorScheme === "light") {
+        // Try again makes a second response; 1 / 2 goes back to the first.
+        script = () => ({ steps: ["Second try."] });
+        await page.getByRole("button", { name: "Try again" }).click();
+        await page.getByText("Second try.").waitFor();
+        await page.getByText("2 / 2").waitFor();
+        await page.getByRole("button", { name: "Previous response" }).click();
+        await page.getByText("1 / 2").waitFor();
+        await page.getByText("Hello from the script.").waitFor();
+
+        // A reload mid-reply: polling finishes it.
+        let let_go;
+        const gate = new Promise((r) => (let_go = r));
+        script = () => ({ steps: ["Slow start", { hold: gate }, " and a slow end."] });
+        await box.fill("Go slowly");
+        await box.press("Enter");
+        await page.getByText("Slow start").waitFor();
+        await page.reload();
+        await page.getByText("Slow start").waitFor();
+        let_go();
+        await page.getByText("Slow start and a slow end.").waitFor();
+
+        // A draft is kept over a reload.
+        await box.fill("Half-written thought");
+        await page.reload();
+        await page.getByLabel("Message", { exact: true }).waitFor();
+        assert.equal(await box.inputValue(), "Half-written thought");
+        await box.fill("");
+      }
 
       // A held reply: Stop keeps what was written.
       let release;

@@ -4,6 +4,7 @@ import { ApiRequestError, displayMessage } from "../lib/core/api/errors";
 import type { Page } from "../lib/core/records/pages";
 import { chatsApi } from "./api";
 import { asDeleteRequest, clientPart, pathTo, toolLine, type ClientPart } from "./reply";
+import { draftFor, saveDraft } from "./drafts";
 import { busy, runs, startRun, stopRun } from "./runs";
 import type { ChatDetail, ChatSummary, DeleteRequest, Message } from "./types";
 import "./chats.css";
@@ -43,13 +44,47 @@ export function ChatPage(props: { chatId?: string }) {
       () => void refetch(),
     ),
   );
-  const [text, setText] = createSignal("");
+  const [text, setTextSignal] = createSignal(draftFor(props.chatId ?? "new").text);
+  const setText = (value: string) => {
+    setTextSignal(value);
+    saveDraft(key(), { text: value, files: [] });
+  };
+  createEffect(
+    on(
+      () => props.chatId,
+      (id) => setTextSignal(draftFor(id ?? "new").text),
+      { defer: true },
+    ),
+  );
   const [alert, setAlert] = createSignal<string>();
   const run = () => runs()[key()] ?? (props.chatId ? undefined : runs()["new"]);
   const live = () => {
     const r = run();
     return r && (r.phase === "connecting" || r.phase === "streaming") ? r : undefined;
   };
+
+  // A reply still being written with no run of this page (opened or reloaded meanwhile) is
+  // followed by polling: every 2 s, giving up only after 60 polls that saw no change.
+  let polling = false;
+  createEffect(() => {
+    const d = detail();
+    if (polling || !d || live() || !d.messages.some((m) => m.status === "streaming")) return;
+    polling = true;
+    void (async () => {
+      let last = JSON.stringify(d.messages.map((m) => m.parts));
+      for (let unchanged = 0; unchanged < 60 && props.chatId === d.id;) {
+        await new Promise((r) => setTimeout(r, 2000));
+        await refetch();
+        const now = detail();
+        if (!now || !now.messages.some((m) => m.status === "streaming")) break;
+        const seen = JSON.stringify(now.messages.map((m) => m.parts));
+        if (seen === last) unchanged++;
+        last = seen;
+      }
+      polling = false;
+      void refetchRecents();
+    })();
+  });
 
   const settled = () => {
     void refetchRecents();
@@ -98,6 +133,16 @@ export function ChatPage(props: { chatId?: string }) {
         path: { chatId: props.chatId!, requestId: request.confirmationId },
         body: { confirm },
       });
+    } catch (e) {
+      setAlert(displayMessage(e));
+    }
+    void refetch();
+  };
+
+  const switchTo = async (messageId: string) => {
+    setAlert(undefined);
+    try {
+      await chatsApi.active({ path: { chatId: props.chatId! }, body: { messageId } });
     } catch (e) {
       setAlert(displayMessage(e));
     }
@@ -169,6 +214,7 @@ export function ChatPage(props: { chatId?: string }) {
                       {m.error || FAILED}
                     </p>
                   </Show>
+                  <Versions message={m} all={detail()?.messages ?? []} onSwitch={switchTo} />
                   <Show when={m.status === "cancelled"}>
                     <p class="chats-note">Stopped</p>
                   </Show>
@@ -253,6 +299,38 @@ export function ChatPage(props: { chatId?: string }) {
         </Show>
       </main>
     </div>
+  );
+}
+
+/** "N / M" between the previous and next sibling, under a message with versions. */
+function Versions(props: { message: Message; all: Message[]; onSwitch: (id: string) => void }) {
+  const siblings = () => props.all.filter((m) => m.parentId === props.message.parentId);
+  const index = () => siblings().findIndex((m) => m.id === props.message.id);
+  const noun = () => (props.message.role === "user" ? "version" : "response");
+  return (
+    <Show when={siblings().length > 1}>
+      <div class="chats-versions">
+        <button
+          type="button"
+          aria-label={`Previous ${noun()}`}
+          disabled={index() === 0}
+          onClick={() => props.onSwitch(siblings()[index() - 1]!.id)}
+        >
+          ‹
+        </button>
+        <span>
+          {index() + 1} / {siblings().length}
+        </span>
+        <button
+          type="button"
+          aria-label={`Next ${noun()}`}
+          disabled={index() === siblings().length - 1}
+          onClick={() => props.onSwitch(siblings()[index() + 1]!.id)}
+        >
+          ›
+        </button>
+      </div>
+    </Show>
   );
 }
 

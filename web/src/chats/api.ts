@@ -6,6 +6,7 @@ import type { ChatDetail, ChatSummary, DeleteRequest } from "./types";
 export const chatsApi = {
   list: typed<never, Page<ChatSummary>>("GET /api/chats"),
   get: typed<never, ChatDetail>("GET /api/chats/{chatId}"),
+  active: typed<{ messageId: string }, unknown>("PUT /api/chats/{chatId}/active"),
   stop: typed<never, unknown>("POST /api/chats/{chatId}/stop"),
   answer: typed<{ confirm: boolean }, Pick<DeleteRequest, "status" | "error">>(
     "POST /api/chats/{chatId}/delete-requests/{requestId}",
