@@ -115,6 +115,28 @@ describe("chats", () => {
       await page.getByRole("button", { name: "Delete", exact: true }).click();
       await page.getByText("Deleted the note “Old plan”.").waitFor();
       assert.ok((await pageApi(page, "GET", `/api/notes/${note.body.id}`)).body.deletedAt);
+      if (colorScheme === "light") {
+        // Fork at the first reply, then trash the fork and restore it from the Trash page.
+        const original = page.url();
+        await page.getByRole("button", { name: "Fork into a new chat" }).first().click();
+        await page.waitForURL(
+          (url) => url.href !== original && /\/chats\/[0-9a-f-]{36}$/.test(url.href),
+        );
+        await page.getByText("Hello from the script.").waitFor();
+        assert.equal(await page.getByText("Delete my old plan").count(), 0);
+        await page.getByRole("button", { name: "Delete chat" }).click();
+        await page
+          .getByRole("region", { name: "Undo" })
+          .getByText('Moved "Say hello" to the trash.')
+          .waitFor();
+        await page.waitForURL(/\/chats$/);
+        await page.getByRole("link", { name: "Trash" }).click();
+        await page.getByRole("heading", { name: "Trash" }).waitFor();
+        await page.getByText("Say hello", { exact: true }).waitFor();
+        await assertAccessible(page, "chats trash");
+        await page.getByRole("button", { name: "Restore" }).click();
+        await page.getByText("The trash is empty.").waitFor();
+      }
       await context.close();
     }
   });

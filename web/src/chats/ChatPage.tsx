@@ -2,12 +2,15 @@ import { A, useNavigate } from "@solidjs/router";
 import { For, Match, Show, Switch, createEffect, createSignal, on } from "solid-js";
 import { ApiRequestError, displayMessage } from "../lib/core/api/errors";
 import type { Page } from "../lib/core/records/pages";
+import { showToast } from "../lib/core/shell/toasts";
 import { chatsApi } from "./api";
 import { asDeleteRequest, clientPart, pathTo, toolLine, type ClientPart } from "./reply";
 import { draftFor, saveDraft } from "./drafts";
 import { busy, runs, startRun, stopRun } from "./runs";
 import type { ChatDetail, ChatSummary, DeleteRequest, Message } from "./types";
 import "./chats.css";
+
+const settledMessage = (m: Message) => m.status === "complete" || m.status === "cancelled";
 
 const FAILED = "The reply stopped before it finished. Your message is kept: retry it.";
 
@@ -149,6 +152,46 @@ export function ChatPage(props: { chatId?: string }) {
     void refetch();
   };
 
+  const act = async (action: () => Promise<unknown>) => {
+    setAlert(undefined);
+    try {
+      await action();
+    } catch (e) {
+      setAlert(displayMessage(e));
+    }
+  };
+  const fork = (m: Message) =>
+    act(async () => {
+      const copy = await chatsApi.fork({
+        path: { chatId: props.chatId! },
+        body: { messageId: m.id },
+      });
+      void refetchRecents();
+      navigate(`/chats/${copy.id}`);
+    });
+  const pin = (m: Message) =>
+    act(async () => {
+      await chatsApi.prefer({ path: { chatId: props.chatId!, messageId: m.id } });
+      await refetch();
+    });
+  const deleteChat = () =>
+    act(async () => {
+      const d = detail();
+      if (!d) return;
+      await chatsApi.trash({ path: { chatId: d.id } });
+      showToast({
+        region: "undo",
+        text: `Moved ${d.title ? `"${d.title}"` : "the chat"} to the trash.`,
+        undo: () =>
+          void chatsApi.restore({ path: { chatId: d.id } }).then(() => {
+            void refetchRecents();
+            navigate(`/chats/${d.id}`);
+          }),
+      });
+      void refetchRecents();
+      navigate("/chats");
+    });
+
   const thread = () => {
     const d = detail();
     if (!d) return [];
@@ -171,6 +214,9 @@ export function ChatPage(props: { chatId?: string }) {
       <nav class="chats-panel" aria-label="Chats">
         <A class="button" href="/chats">
           New chat
+        </A>
+        <A class="button" href="/chats/trash">
+          Trash
         </A>
         <h2>Recents</h2>
         <ul>
@@ -199,7 +245,14 @@ export function ChatPage(props: { chatId?: string }) {
             </div>
           }
         >
-          <h1 class="chats-title">{detail()?.title || "New chat"}</h1>
+          <header class="chats-header">
+            <h1 class="chats-title">{detail()?.title || "New chat"}</h1>
+            <Show when={detail()}>
+              <button type="button" onClick={() => void deleteChat()}>
+                Delete chat
+              </button>
+            </Show>
+          </header>
           <ol class="chats-thread" aria-label="Messages">
             <Show when={!props.chatId && !live()}>
               <li class="chats-empty">How can I help you?</li>
@@ -217,6 +270,22 @@ export function ChatPage(props: { chatId?: string }) {
                   <Versions message={m} all={detail()?.messages ?? []} onSwitch={switchTo} />
                   <Show when={m.status === "cancelled"}>
                     <p class="chats-note">Stopped</p>
+                  </Show>
+                  <Show when={m.role === "assistant" && m.parentId && settledMessage(m) && !live()}>
+                    <button type="button" class="link" onClick={() => void fork(m)}>
+                      Fork into a new chat
+                    </button>
+                  </Show>
+                  <Show
+                    when={
+                      settledMessage(m) &&
+                      !m.preferred &&
+                      (detail()?.messages ?? []).filter((x) => x.parentId === m.parentId).length > 1
+                    }
+                  >
+                    <button type="button" class="link" onClick={() => void pin(m)}>
+                      Pin as canonical path
+                    </button>
                   </Show>
                   <Show
                     when={
