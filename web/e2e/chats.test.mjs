@@ -66,6 +66,18 @@ describe("chats", () => {
         await page.getByText("1 / 2").waitFor();
         await page.getByText("Hello from the script.").waitFor();
 
+        // Editing the question sends a new version with its own reply; 1 / 2 goes back.
+        script = () => ({ steps: ["Edited reply."] });
+        await page.getByRole("button", { name: "Edit message" }).click();
+        await page.getByText("Editing a message: sent as a new version").waitFor();
+        await box.fill("Say hello again");
+        await box.press("Enter");
+        await page.getByText("Edited reply.").waitFor();
+        await page.getByText("2 / 2").waitFor();
+        await page.getByRole("button", { name: "Previous version" }).click();
+        await page.getByText("1 / 2").waitFor();
+        await page.getByText("Second try.").waitFor();
+
         // A reload mid-reply: polling finishes it.
         let let_go;
         const gate = new Promise((r) => (let_go = r));
@@ -122,7 +134,7 @@ describe("chats", () => {
         await page.waitForURL(
           (url) => url.href !== original && /\/chats\/[0-9a-f-]{36}$/.test(url.href),
         );
-        await page.getByText("Hello from the script.").waitFor();
+        await page.getByText("Second try.").waitFor();
         assert.equal(await page.getByText("Delete my old plan").count(), 0);
         await page.getByRole("button", { name: "Delete chat" }).click();
         await page

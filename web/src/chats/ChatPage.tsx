@@ -50,7 +50,8 @@ export function ChatPage(props: { chatId?: string }) {
   const [text, setTextSignal] = createSignal(draftFor(props.chatId ?? "new").text);
   const setText = (value: string) => {
     setTextSignal(value);
-    saveDraft(key(), { text: value, files: [] });
+    // An edit in progress is not the chat's draft.
+    if (!editing()) saveDraft(key(), { text: value, files: [] });
   };
   createEffect(
     on(
@@ -94,10 +95,27 @@ export function ChatPage(props: { chatId?: string }) {
     if (props.chatId) void refetch();
   };
 
+  // Editing a question sends the new text as a sibling of it: same parent, same files.
+  const [editing, setEditing] = createSignal<Message>();
+  const textOf = (m: Message) => m.parts.map((p) => ("type" in p ? p.text : "")).join("");
+  const startEdit = (m: Message) => {
+    setEditing(m);
+    setTextSignal(textOf(m));
+    document.getElementById("chats-message")?.focus();
+  };
+  const cancelEdit = () => {
+    setEditing(undefined);
+    setTextSignal(draftFor(key()).text);
+  };
+
   const send = async () => {
     const content = text().trim();
     if (!content || busy(key())) return;
+    const edited = editing();
+    if (edited && content === textOf(edited).trim()) return;
     const path = detail() ? pathTo(detail()!.messages, detail()!.activeLeafId) : [];
+    const base = edited ? edited.parentId : (path.at(-1)?.id ?? null);
+    setEditing(undefined);
     setText("");
     setAlert(undefined);
     await startRun(
@@ -106,9 +124,11 @@ export function ChatPage(props: { chatId?: string }) {
         template: "/api/chats/stream",
         body: {
           content,
-          ...(props.chatId ? { chatId: props.chatId, parentId: path.at(-1)?.id ?? null } : {}),
+          ...(props.chatId ? { chatId: props.chatId, parentId: base } : {}),
+          ...(edited && edited.files.length ? { fileIds: edited.files.map((f) => f.id) } : {}),
         },
         question: content,
+        base,
       },
       (chatId) => {
         void refetchRecents();
@@ -125,6 +145,7 @@ export function ChatPage(props: { chatId?: string }) {
         template: "/api/chats/{chatId}/messages/{messageId}/retry",
         path: { chatId: props.chatId!, messageId: m.id },
         question: "",
+        base: m.parentId,
       },
       () => undefined,
       settled,
@@ -200,10 +221,14 @@ export function ChatPage(props: { chatId?: string }) {
   // While a run is live, its reply replaces the stored one.
   const liveReply = () => live()?.state.reply;
   const shown = () => {
-    const r = liveReply();
-    const all = thread();
-    if (!r) return all;
-    return all.filter((m) => m.id !== r.messageId && m.id !== r.userMessageId);
+    const r = live();
+    if (!r) return thread();
+    const d = detail();
+    const upTo = d ? pathTo(d.messages, r.base) : [];
+    const reply = r.state.reply;
+    return reply
+      ? upTo.filter((m) => m.id !== reply.messageId && m.id !== reply.userMessageId)
+      : upTo;
   };
 
   const partsOf = (m: Message): ClientPart[] =>
@@ -271,6 +296,11 @@ export function ChatPage(props: { chatId?: string }) {
                   <Show when={m.status === "cancelled"}>
                     <p class="chats-note">Stopped</p>
                   </Show>
+                  <Show when={m.role === "user" && !live()}>
+                    <button type="button" class="link" onClick={() => startEdit(m)}>
+                      Edit message
+                    </button>
+                  </Show>
                   <Show when={m.role === "assistant" && m.parentId && settledMessage(m) && !live()}>
                     <button type="button" class="link" onClick={() => void fork(m)}>
                       Fork into a new chat
@@ -334,6 +364,14 @@ export function ChatPage(props: { chatId?: string }) {
             }}
           >
             <label for="chats-message">Message</label>
+            <Show when={editing()}>
+              <p class="chats-editing">
+                Editing a message: sent as a new version{" "}
+                <button type="button" class="link" onClick={cancelEdit}>
+                  Cancel
+                </button>
+              </p>
+            </Show>
             <textarea
               id="chats-message"
               rows={props.chatId ? 1 : 4}
@@ -341,6 +379,11 @@ export function ChatPage(props: { chatId?: string }) {
               value={text()}
               onInput={(e) => setText(e.currentTarget.value)}
               onKeyDown={(e) => {
+                if (e.key === "Escape" && editing()) {
+                  e.preventDefault();
+                  cancelEdit();
+                  return;
+                }
                 if (e.key === "Enter" && !e.shiftKey && !e.isComposing) {
                   e.preventDefault();
                   void send();

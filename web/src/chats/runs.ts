@@ -10,6 +10,8 @@ export interface Run {
   id: number;
   key: string;
   question: string;
+  /** The message the new exchange hangs under (null: a first message). */
+  base: string | null;
   phase: "connecting" | "streaming" | "done" | "failed";
   state: StreamState;
   error?: string;
@@ -45,7 +47,13 @@ const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
  */
 export async function startRun(
   key: string,
-  request: { template: string; path?: Record<string, string>; body?: unknown; question: string },
+  request: {
+    template: string;
+    path?: Record<string, string>;
+    body?: unknown;
+    question: string;
+    base: string | null;
+  },
   onChat: (chatId: string) => void,
   onSettled: () => void,
 ): Promise<void> {
@@ -54,6 +62,7 @@ export async function startRun(
     id: ++counter,
     key,
     question: request.question,
+    base: request.base,
     phase: "connecting",
     state: { ended: false },
     abort: new AbortController(),
