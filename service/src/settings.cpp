@@ -8,6 +8,8 @@
 #include <functional>
 #include <sstream>
 
+#include "http/client_address.h"
+
 namespace qv {
 
 namespace {
@@ -32,6 +34,8 @@ std::string read_secret_file(const std::string& path, std::string& out) {
   std::getline(in, out);
   return {};
 }
+
+bool valid_cidr(const std::string& text) { return http::parse_cidr(text).has_value(); }
 
 const std::vector<Option>& options() {
   static const std::vector<Option> kOptions = {
@@ -130,6 +134,33 @@ const std::vector<Option>& options() {
       {"--workers", "QV_WORKERS", "N", "request worker threads (default 8)",
        [](Settings& s, const std::string& v) {
          return parse_size(v, s.workers) && s.workers > 0 ? "" : "--workers wants a number";
+       }},
+      {"--max-connections", "QV_MAX_CONNECTIONS", "N",
+       "open connections at most; at the cap the oldest idle one is closed (default: from the "
+       "descriptor limit, keeping room for the database and files)",
+       [](Settings& s, const std::string& v) {
+         return parse_size(v, s.max_connections) && s.max_connections > 0 ? "" : "wants a number";
+       }},
+      {"--header-timeout-seconds", "QV_HEADER_TIMEOUT_SECONDS", "N",
+       "how long a request's header may take to arrive, and a new connection may stay silent "
+       "(default 10)",
+       [](Settings& s, const std::string& v) {
+         return parse_size(v, s.header_timeout_seconds) && s.header_timeout_seconds > 0
+                    ? ""
+                    : "wants a number";
+       }},
+      {"--trusted-proxy", "QV_TRUSTED_PROXIES", "CIDR",
+       "a reverse proxy whose X-Forwarded-For or Forwarded header names the client, e.g. "
+       "127.0.0.1/32 (repeatable; the variable takes a comma list; none by default)",
+       [](Settings& s, const std::string& v) -> std::string {
+         std::stringstream in(v);
+         std::string item;
+         while (std::getline(in, item, ',')) {
+           if (item.empty()) continue;
+           if (!valid_cidr(item)) return "wants an address or ADDRESS/BITS, not " + item;
+           s.trusted_proxies.push_back(item);
+         }
+         return {};
        }},
       {"--sign-in-limit-per-address", "QV_SIGN_IN_LIMIT_PER_ADDRESS", "N",
        "sign-in links one address may ask for in 15 minutes (default 5)",
@@ -300,6 +331,7 @@ ParseResult parse_settings(int argc, const char* const* argv,
     s.s3_secret_access_key = key;
   }
   bool admin_from_flags = false;
+  bool proxies_from_flags = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -320,6 +352,10 @@ ParseResult parse_settings(int argc, const char* const* argv,
     if (it->value_name && !has_inline) {
       if (i + 1 >= argc) return fail(arg + " needs a value");
       value = argv[++i];
+    }
+    if (arg == "--trusted-proxy" && !proxies_from_flags) {
+      s.trusted_proxies.clear();  // flags replace the variable's list
+      proxies_from_flags = true;
     }
     if (arg == "--admin-email" && !admin_from_flags) {
       s.admin_emails.clear();  // flags replace the variable's list

@@ -31,6 +31,10 @@ struct Settings {
 
   std::filesystem::path secret_key_file;  // default: <data dir>/secret.key
   std::size_t workers = 8;
+  std::size_t max_connections = 0;  // 0: sized from the descriptor limit
+  std::size_t header_timeout_seconds = 10;
+  // Peers whose X-Forwarded-For / Forwarded headers name the client (CIDR).
+  std::vector<std::string> trusted_proxies;
   std::size_t sign_in_limit_per_address = 5;  // links per address in 15 minutes
   std::size_t sign_in_limit_per_client = 30;  // links per client address in 15 minutes
   std::size_t session_days = 30;

@@ -69,7 +69,7 @@ struct BodyPlan {
   std::optional<Response> refuse;  // answer this at once, without reading the body
 };
 
-// Decodes %XX escapes (and "+" as space when asked); false on a bad escape.
+// Decodes %XX escapes (and "+" as space when asked); false on a bad escape or %00.
 bool percent_decode(std::string_view in, std::string& out, bool plus_as_space);
 
 }  // namespace qv::http
