@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/fields.h"
 #include "core/problem.h"
+#include "search/search_all.h"
 
 namespace qv::assistant {
 
@@ -81,21 +82,30 @@ json::value search_cards(Services& s, const std::string& account, const std::str
   return out;
 }
 
-// Notes and cards whose text matches.
+// Items of every kind whose text matches, through the app-wide search.
 json::value search_items(Services& s, const ToolCallContext& call, const json::value& input) {
   const auto q = fields::trim(text_arg(input, "query"));
   if (q.empty() || fields::code_points(q) > 200) {
     throw invalid({{"query", "invalid", "Type 1 to 200 characters"}});
   }
+  const auto found = s.db.read_value([&](db::Connection& c) {
+    return search::search_all(c, s.db.dialect(), call.account, q, 20);
+  });
   json::array hits;
-  const auto notes_found = notes::operations::search_notes(s, call.account, q, 10);
-  for (const auto& n : notes_found.as_array()) {
-    const auto& o = n.as_object();
-    hits.push_back(json::object{
-        {"kind", "note"}, {"id", o.at("id")}, {"title", o.at("title")}, {"snippet", o.at("snippet")}});
+  for (const auto& h : found) {
+    json::object o{{"kind", h.kind}, {"id", h.id}, {"title", h.title}};
+    if (h.subtitle) o["subtitle"] = *h.subtitle;
+    if (h.parent_id) o["parentId"] = *h.parent_id;
+    if (h.snippet) {
+      // The snippet's match markers mean nothing to the model.
+      std::string plain;
+      for (char ch : *h.snippet) {
+        if (ch != '\x01' && ch != '\x02') plain += ch;
+      }
+      o["snippet"] = plain;
+    }
+    hits.push_back(std::move(o));
   }
-  auto cards_found = search_cards(s, call.account, q, 10);
-  for (auto& c : cards_found.as_array()) hits.push_back(std::move(c));
   return json::object{{"query", q}, {"hits", std::move(hits)}};
 }
 
