@@ -60,8 +60,9 @@ json::array unit_of(const chats::Message& m) {
     calls.push_back(json::object{
         {"id", *id},
         {"type", "function"},
-        {"function", json::object{{"name", *name},
-                                  {"arguments", json::serialize(input ? *input : json::object{})}}}});
+        {"function",
+         json::object{{"name", *name},
+                      {"arguments", json::serialize(input ? *input : json::object{})}}}});
     const auto* output = o.if_contains("output");
     std::string result = "This action did not finish.";
     if (output && !output->is_null()) {

@@ -94,11 +94,11 @@ json::object request_delete(Services& s, const std::string& account, const std::
         "?, ?, ?, ?, ?, ?, ?, 'awaiting_confirmation', ?, ?)",
         {id, account, chat_id, message_id, tool_call_id, target.kind, target.item_id,
          target.item_updated_at, target.summary, clock::format_instant(t),
-         clock::format_instant(t + std::chrono::duration_cast<std::chrono::milliseconds>(kExpiry))});
+         clock::format_instant(t +
+                               std::chrono::duration_cast<std::chrono::milliseconds>(kExpiry))});
   });
-  return json::object{{"confirmationId", id},
-                      {"summary", target.summary},
-                      {"status", "awaiting_confirmation"}};
+  return json::object{
+      {"confirmationId", id}, {"summary", target.summary}, {"status", "awaiting_confirmation"}};
 }
 
 json::object answer_delete(Services& s, const std::string& account, const std::string& chat_id,
@@ -133,14 +133,17 @@ json::object answer_delete(Services& s, const std::string& account, const std::s
       next = "deleting";
       cl.go = true;
     }
-    c.run("UPDATE chat_delete_requests SET status = ? WHERE id = ? AND status = "
-          "'awaiting_confirmation'",
-          {next, request_id});
+    c.run(
+        "UPDATE chat_delete_requests SET status = ? WHERE id = ? AND status = "
+        "'awaiting_confirmation'",
+        {next, request_id});
     if (!cl.go) update_tool_output(c, cl.message_id, cl.tool_call_id, next, std::nullopt);
     cl.status = next;
     return cl;
   });
-  if (!claim.go) return json::object{{"status", claim.status == "deleting" ? "awaiting_confirmation" : claim.status}};
+  if (!claim.go)
+    return json::object{
+        {"status", claim.status == "deleting" ? "awaiting_confirmation" : claim.status}};
 
   std::string status = "deleted";
   std::optional<std::string> error;

@@ -13,8 +13,8 @@
 namespace qv::assistant {
 
 struct ProviderConfig {
-  std::string url;  // base address, without the trailing "/chat/completions"
-  std::string key;  // bearer key; empty: none sent
+  std::string url;                   // base address, without the trailing "/chat/completions"
+  std::string key;                   // bearer key; empty: none sent
   std::chrono::seconds silence{60};  // longest wait for a byte
 };
 

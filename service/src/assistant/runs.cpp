@@ -1,8 +1,9 @@
 #include "assistant/runs.h"
 
+#include <spdlog/spdlog.h>
+
 #include <boost/json.hpp>
 #include <fstream>
-#include <spdlog/spdlog.h>
 
 #include "areas/account/account_store.h"
 #include "areas/chats/input.h"
@@ -28,7 +29,8 @@ constexpr auto kStaleAfter = std::chrono::seconds(10);
 std::string now() { return clock::format_instant(clock::now()); }
 
 std::string ago(std::chrono::seconds age) {
-  return clock::format_instant(clock::now() - std::chrono::duration_cast<std::chrono::milliseconds>(age));
+  return clock::format_instant(clock::now() -
+                               std::chrono::duration_cast<std::chrono::milliseconds>(age));
 }
 
 template <class F>
@@ -94,8 +96,8 @@ Runs::~Runs() {
 void Runs::sweep(std::chrono::seconds age) {
   const auto before = ago(age);
   services_.db.write([&](db::Connection& c) {
-    const auto stale = c.run(
-        "SELECT chat_id, message_id FROM chat_runs WHERE heartbeat_at < ?", {before});
+    const auto stale =
+        c.run("SELECT chat_id, message_id FROM chat_runs WHERE heartbeat_at < ?", {before});
     for (const auto& r : stale.rows) {
       c.run(
           "UPDATE chat_messages SET status = 'error', error = ? WHERE id = ? AND status = "
@@ -160,7 +162,8 @@ std::shared_ptr<http::EventQueue> Runs::start(const RunRequest& req) {
         const auto reply = st.find_message(run->chat_id, *req.retry_of);
         if (!reply) throw not_found("This message no longer exists.");
         if (reply->role != "assistant" || !reply->parent_id) {
-          throw invalid({{"messageId", "invalid", "Only a reply to a question can be tried again."}});
+          throw invalid(
+              {{"messageId", "invalid", "Only a reply to a question can be tried again."}});
         }
         run->question_id = *reply->parent_id;
       } else {
@@ -188,8 +191,8 @@ std::shared_ptr<http::EventQueue> Runs::start(const RunRequest& req) {
       run->zone = account && account->timezone ? *account->timezone : "UTC";
       run->model = model_for(settings);
       const auto all = st.messages(run->chat_id);
-      run->context = context_messages(system_prompt(t, run->zone),
-                                      chats::path_to(all, run->question_id));
+      run->context =
+          context_messages(system_prompt(t, run->zone), chats::path_to(all, run->question_id));
       return 0;
     });
   } catch (...) {
@@ -238,7 +241,8 @@ void Runs::write_reply(std::shared_ptr<Run> run) {
         c.run("UPDATE chat_messages SET parts = ?, updated_at = ? WHERE id = ?",
               {json::serialize(parts), t, run->reply_id});
         c.run("UPDATE chat_runs SET heartbeat_at = ? WHERE chat_id = ?", {t, run->chat_id});
-        const auto s = c.run("SELECT stop_requested FROM chat_runs WHERE chat_id = ?", {run->chat_id});
+        const auto s =
+            c.run("SELECT stop_requested FROM chat_runs WHERE chat_id = ?", {run->chat_id});
         if (!s.rows.empty() && s.rows.front().flag(0)) run->stop = true;
       });
     } catch (const std::exception& e) {
@@ -259,19 +263,20 @@ void Runs::write_reply(std::shared_ptr<Run> run) {
       const std::string text_id = "text-" + std::to_string(round);
       bool text_open = false;
       std::size_t text_index = 0;
-      CompletionParser parser({[&](std::string_view delta) {
-                                 if (!text_open) {
-                                   text_open = true;
-                                   text_index = parts.size();
-                                   parts.push_back(json::object{{"type", "text"}, {"text", ""}});
-                                   run->events->push(json::object{{"type", "text-start"}, {"id", text_id}});
-                                 }
-                                 auto& t = parts[text_index].as_object()["text"].as_string();
-                                 t.append(delta);
-                                 run->events->push(json::object{
-                                     {"type", "text-delta"}, {"id", text_id}, {"delta", delta}});
-                               },
-                               nullptr});
+      CompletionParser parser(
+          {[&](std::string_view delta) {
+             if (!text_open) {
+               text_open = true;
+               text_index = parts.size();
+               parts.push_back(json::object{{"type", "text"}, {"text", ""}});
+               run->events->push(json::object{{"type", "text-start"}, {"id", text_id}});
+             }
+             auto& t = parts[text_index].as_object()["text"].as_string();
+             t.append(delta);
+             run->events->push(
+                 json::object{{"type", "text-delta"}, {"id", text_id}, {"delta", delta}});
+           },
+           nullptr});
       CompletionRequest request{run->model, context, tools};
       stream_completion(config, request, parser, keep_going);
       if (text_open) run->events->push(json::object{{"type", "text-end"}, {"id", text_id}});
@@ -288,25 +293,28 @@ void Runs::write_reply(std::shared_ptr<Run> run) {
                                        {"toolCallId", call.id},
                                        {"toolName", call.name},
                                        {"input", input}});
-        const auto result = call_tool(
-            services_, {run->account, run->zone, run->chat_id, run->reply_id, call.id}, call.name,
-            input);
+        const auto result =
+            call_tool(services_, {run->account, run->zone, run->chat_id, run->reply_id, call.id},
+                      call.name, input);
         parts.push_back(json::object{{"toolCallId", call.id},
                                      {"toolName", call.name},
                                      {"input", input},
                                      {"output", result.output},
                                      {"isError", result.is_error}});
         if (result.is_error) {
-          run->events->push(json::object{
-              {"type", "tool-output-error"}, {"toolCallId", call.id}, {"errorText", result.error_text}});
+          run->events->push(json::object{{"type", "tool-output-error"},
+                                         {"toolCallId", call.id},
+                                         {"errorText", result.error_text}});
         } else {
-          run->events->push(json::object{
-              {"type", "tool-output-available"}, {"toolCallId", call.id}, {"output", result.output}});
+          run->events->push(json::object{{"type", "tool-output-available"},
+                                         {"toolCallId", call.id},
+                                         {"output", result.output}});
         }
         tool_calls.push_back(json::object{
             {"id", call.id},
             {"type", "function"},
-            {"function", json::object{{"name", call.name}, {"arguments", json::serialize(input)}}}});
+            {"function",
+             json::object{{"name", call.name}, {"arguments", json::serialize(input)}}}});
         results.push_back(json::object{
             {"role", "tool"},
             {"tool_call_id", call.id},
@@ -334,9 +342,10 @@ void Runs::write_reply(std::shared_ptr<Run> run) {
   try {
     locked_write(services_, run->account, [&](chats::Store& st) {
       auto& c = st.connection();
-      c.run("UPDATE chat_messages SET parts = ?, status = ?, error = ?, updated_at = ? WHERE id = ?",
-            {json::serialize(parts), status, error ? db::Value(*error) : db::Value(nullptr), now(),
-             run->reply_id});
+      c.run(
+          "UPDATE chat_messages SET parts = ?, status = ?, error = ?, updated_at = ? WHERE id = ?",
+          {json::serialize(parts), status, error ? db::Value(*error) : db::Value(nullptr), now(),
+           run->reply_id});
       c.run("DELETE FROM chat_runs WHERE chat_id = ? AND message_id = ?",
             {run->chat_id, run->reply_id});
       st.touch(run->chat_id);

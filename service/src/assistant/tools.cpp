@@ -54,9 +54,8 @@ std::string id_arg(const json::value& input, const char* name) {
 json::value get_current_time(const std::string& zone) {
   const auto now = clock::now();
   const auto z = zone.empty() ? std::string("UTC") : zone;
-  return json::object{{"now", clock::format_instant(now)},
-                      {"timeZone", z},
-                      {"today", clock::day_in_zone(now, z)}};
+  return json::object{
+      {"now", clock::format_instant(now)}, {"timeZone", z}, {"today", clock::day_in_zone(now, z)}};
 }
 
 template <class F>
@@ -140,13 +139,12 @@ json::value offer_options(const json::value& input) {
 json::value get_tools() {
   return json::object{
       {"modules",
-       json::array{
-           json::object{{"name", "notes"},
-                        {"tools", json::array{"search_notes", "get_note", "create_note",
-                                              "update_note", "delete_note"}}},
-           json::object{{"name", "flashcards"},
-                        {"tools", json::array{"list_cards", "get_card", "create_card",
-                                              "delete_card"}}}}},
+       json::array{json::object{{"name", "notes"},
+                                {"tools", json::array{"search_notes", "get_note", "create_note",
+                                                      "update_note", "delete_note"}}},
+                   json::object{{"name", "flashcards"},
+                                {"tools", json::array{"list_cards", "get_card", "create_card",
+                                                      "delete_card"}}}}},
       {"loaded", true}};
 }
 
@@ -154,8 +152,8 @@ json::value get_tools() {
 
 std::string summary_of(const char* what, const std::string& title) {
   const auto t = fields::trim(title);
-  return std::string("the ") + what + " \u201c" + (t.empty() ? "Untitled" : notes::text::cut(t, 80)) +
-         "\u201d";
+  return std::string("the ") + what + " \u201c" +
+         (t.empty() ? "Untitled" : notes::text::cut(t, 80)) + "\u201d";
 }
 
 json::value delete_note(Services& s, const ToolCallContext& call, const json::value& input) {
@@ -221,27 +219,34 @@ json::array tool_definitions() {
       {"options"}));
   out.push_back(function("search_notes", "Searches notes (words, \"phrases\", tag:name).",
                          {{"query", str("The search")}}, {"query"}));
-  out.push_back(function("get_note", "Reads a note, with its version.", {{"noteId", str("Note id")}},
-                         {"noteId"}));
+  out.push_back(function("get_note", "Reads a note, with its version.",
+                         {{"noteId", str("Note id")}}, {"noteId"}));
   out.push_back(function("create_note", "Creates a note.",
-                         {{"title", str("Title")}, {"body", str("Markdown body")},
+                         {{"title", str("Title")},
+                          {"body", str("Markdown body")},
                           {"folderId", str("Folder id (optional)")}},
                          {"title"}));
-  out.push_back(function(
-      "update_note", "Changes a note; send the version you read with get_note.",
-      {{"noteId", str("Note id")}, {"version", json::object{{"type", "integer"}}},
-       {"title", str("New title")}, {"body", str("New markdown body")}},
-      {"noteId", "version"}));
+  out.push_back(function("update_note", "Changes a note; send the version you read with get_note.",
+                         {{"noteId", str("Note id")},
+                          {"version", json::object{{"type", "integer"}}},
+                          {"title", str("New title")},
+                          {"body", str("New markdown body")}},
+                         {"noteId", "version"}));
   out.push_back(function("delete_note", "Asks the user to move a note to the trash.",
                          {{"noteId", str("Note id")}}, {"noteId"}));
   out.push_back(function("list_cards", "Lists flashcards, optionally matching text.",
                          {{"query", str("Text to match (optional)")}}));
-  out.push_back(function("get_card", "Reads a flashcard.", {{"cardId", str("Card id")}}, {"cardId"}));
+  out.push_back(
+      function("get_card", "Reads a flashcard.", {{"cardId", str("Card id")}}, {"cardId"}));
   out.push_back(function(
-      "create_card", "Creates a flashcard: type is true_false, multiple_choice, fill_blank, free_text or numeric.",
-      {{"type", str("Card type")}, {"front", str("Question")}, {"back", str("Explanation")},
+      "create_card",
+      "Creates a flashcard: type is true_false, multiple_choice, fill_blank, free_text or numeric.",
+      {{"type", str("Card type")},
+       {"front", str("Question")},
+       {"back", str("Explanation")},
        {"boolAnswer", json::object{{"type", "boolean"}}},
-       {"freeTextAnswers", json::object{{"type", "array"}, {"items", json::object{{"type", "string"}}}}}},
+       {"freeTextAnswers",
+        json::object{{"type", "array"}, {"items", json::object{{"type", "string"}}}}}},
       {"type", "front"}));
   out.push_back(function("delete_card", "Asks the user to delete a flashcard.",
                          {{"cardId", str("Card id")}}, {"cardId"}));

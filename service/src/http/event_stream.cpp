@@ -60,8 +60,8 @@ std::optional<boost::json::value> EventQueue::pop(std::chrono::milliseconds wait
 void pump_event_stream(EventQueue& queue, const std::function<bool(std::string_view)>& write) {
   for (;;) {
     bool closed = false;
-    auto event = queue.pop(std::chrono::duration_cast<std::chrono::milliseconds>(kSseKeepAlive),
-                           closed);
+    auto event =
+        queue.pop(std::chrono::duration_cast<std::chrono::milliseconds>(kSseKeepAlive), closed);
     if (closed) return;
     const auto text = event ? sse_event(*event) : sse_comment();
     if (!write(text)) {

@@ -1,9 +1,8 @@
-#include "assistant/context.h"
-
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
 
+#include "assistant/context.h"
 #include "http/event_stream.h"
 
 namespace qv::assistant {

@@ -1,9 +1,9 @@
-#include "assistant/parser.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "assistant/parser.h"
 
 namespace qv::assistant {
 namespace {
@@ -12,7 +12,8 @@ namespace {
 // call in fragments and the end marker.
 const std::string kStream =
     ": keep-alive\n\n"
-    "data: {\"choices\":[{\"delta\":{\"role\":\"assistant\",\"content\":\"Gr\\u00fc\xc3\x9f \"}}]}\n\n"
+    "data: {\"choices\":[{\"delta\":{\"role\":\"assistant\",\"content\":\"Gr\\u00fc\xc3\x9f "
+    "\"}}]}\n\n"
     "data: {\"choices\":[{\"delta\":{\"content\":\"\xf0\x9f\x98\x80 ok\"}}]}\r\n\r\n"
     "data: {\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":0,\"id\":\"call_a\",\"type\":"
     "\"function\",\"function\":{\"name\":\"create_note\",\"arguments\":\"\"}}]}}]}\n\n"
@@ -71,7 +72,8 @@ TEST(CompletionParser, GivesTheSameResultForEverySplitPoint) {
 TEST(CompletionParser, ReadsALastLineWithoutItsBreakAndSkipsJunk) {
   std::string text;
   CompletionParser p({[&](std::string_view d) { text.append(d); }, nullptr});
-  p.feed("event: x\nid: 3\ndata: not json\n\ndata: {\"choices\":[{\"delta\":{\"content\":\"a\"}}]}");
+  p.feed(
+      "event: x\nid: 3\ndata: not json\n\ndata: {\"choices\":[{\"delta\":{\"content\":\"a\"}}]}");
   p.finish();
   EXPECT_EQ(text, "a");
   EXPECT_FALSE(p.done());

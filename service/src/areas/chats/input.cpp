@@ -16,9 +16,8 @@ const char* const kSpeeds[] = {"fast", "normal", "slow"};
 const char* const kStyles[] = {"creative", "general", "technical"};
 
 template <std::size_t N>
-void read_choice(BodyReader& r, const json::object& o, const std::string& prefix,
-                 const char* name, const char* const (&choices)[N], std::string& out,
-                 const char* message) {
+void read_choice(BodyReader& r, const json::object& o, const std::string& prefix, const char* name,
+                 const char* const (&choices)[N], std::string& out, const char* message) {
   const auto* v = o.if_contains(name);
   if (!v || v->is_null()) return;
   const std::string field = prefix.empty() ? name : prefix + "/" + name;
@@ -40,8 +39,7 @@ Settings read_settings(BodyReader& r, const json::object* o, const std::string& 
   if (!o) return base;
   read_choice(r, *o, prefix, "cost", kCosts, base.cost, "Choose cheap, fair or expensive");
   read_choice(r, *o, prefix, "speed", kSpeeds, base.speed, "Choose fast, normal or slow");
-  read_choice(r, *o, prefix, "style", kStyles, base.style,
-              "Choose creative, general or technical");
+  read_choice(r, *o, prefix, "style", kStyles, base.style, "Choose creative, general or technical");
   return base;
 }
 

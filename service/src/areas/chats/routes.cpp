@@ -442,8 +442,9 @@ void add_routes(http::Api& api, Services& s) {
   using RunHandler = http::Response (*)(http::ApiContext&, Services&, assistant::Runs&);
   auto add_run = [&](const char* method, const char* path, RunHandler fn,
                      std::size_t max_body = 0) {
-    api.add(method, path, Access::session,
-            [fn, runs, &s](http::ApiContext& ctx) { return fn(ctx, s, *runs); }, max_body);
+    api.add(
+        method, path, Access::session,
+        [fn, runs, &s](http::ApiContext& ctx) { return fn(ctx, s, *runs); }, max_body);
   };
   add_run("POST", "/api/chats/stream", send, kSendBody);
   add("GET", "/api/chats/{chatId}", get_chat);
@@ -457,8 +458,7 @@ void add_routes(http::Api& api, Services& s) {
   add_run("POST", "/api/chats/{chatId}/messages/{messageId}/retry", retry);
   add("POST", "/api/chats/{chatId}/fork", fork_chat, kSmallBody);
   add_run("POST", "/api/chats/{chatId}/stop", stop);
-  add("POST", "/api/chats/{chatId}/delete-requests/{requestId}", answer_delete_request,
-      kSmallBody);
+  add("POST", "/api/chats/{chatId}/delete-requests/{requestId}", answer_delete_request, kSmallBody);
 }
 
 }  // namespace qv::chats

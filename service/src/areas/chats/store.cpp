@@ -47,8 +47,11 @@ Settings settings_from_text(const std::string& stored) {
 }
 
 json::object to_json(const ChatSummary& c) {
-  json::object o{{"id", c.id},       {"title", c.title},         {"filed", c.filed},
-                 {"folderId", opt(c.folder_id)}, {"position", c.position},
+  json::object o{{"id", c.id},
+                 {"title", c.title},
+                 {"filed", c.filed},
+                 {"folderId", opt(c.folder_id)},
+                 {"position", c.position},
                  {"updatedAt", c.updated_at}};
   if (c.deleted_at) o["deletedAt"] = *c.deleted_at;
   return o;
@@ -86,11 +89,10 @@ ChatSummary Store::chat_from(const db::Row& r) {
   return c;
 }
 
-std::vector<ChatSummary> Store::chats_where(const std::string& where,
-                                            std::vector<db::Value> params,
+std::vector<ChatSummary> Store::chats_where(const std::string& where, std::vector<db::Value> params,
                                             const std::string& order, std::size_t limit) {
-  std::string sql = std::string("SELECT ") + kChatColumns + " FROM chats WHERE account_id = ? AND " +
-                    where + " ORDER BY " + order;
+  std::string sql = std::string("SELECT ") + kChatColumns +
+                    " FROM chats WHERE account_id = ? AND " + where + " ORDER BY " + order;
   params.insert(params.begin(), account_);
   if (limit) {
     sql += " LIMIT ?";
@@ -102,9 +104,9 @@ std::vector<ChatSummary> Store::chats_where(const std::string& where,
 }
 
 std::optional<ChatSummary> Store::find_chat(const std::string& id, bool trashed) {
-  auto found = chats_where(
-      trashed ? "id = ? AND deleted_at IS NOT NULL" : "id = ? AND deleted_at IS NULL", {id}, "id",
-      1);
+  auto found =
+      chats_where(trashed ? "id = ? AND deleted_at IS NOT NULL" : "id = ? AND deleted_at IS NULL",
+                  {id}, "id", 1);
   if (found.empty()) return std::nullopt;
   return found.front();
 }
@@ -126,9 +128,9 @@ std::vector<ChatSummary> Store::recents(std::size_t limit, const After& after) {
 
 std::vector<ChatSummary> Store::trash(std::size_t limit, const After& after) {
   if (after) {
-    return chats_where(
-        "deleted_at IS NOT NULL AND (deleted_at < ? OR (deleted_at = ? AND id < ?))",
-        {after->first, after->first, after->second}, "deleted_at DESC, id DESC", limit);
+    return chats_where("deleted_at IS NOT NULL AND (deleted_at < ? OR (deleted_at = ? AND id < ?))",
+                       {after->first, after->first, after->second}, "deleted_at DESC, id DESC",
+                       limit);
   }
   return chats_where("deleted_at IS NOT NULL", {}, "deleted_at DESC, id DESC", limit);
 }
@@ -238,7 +240,8 @@ std::vector<Message> Store::messages(const std::string& chat_id) {
     out.push_back(std::move(m));
   }
   for (const auto& r :
-       c_.run("SELECT mf.message_id, f.id, f.name, f.content_type, f.size FROM chat_message_files mf "
+       c_.run("SELECT mf.message_id, f.id, f.name, f.content_type, f.size FROM chat_message_files "
+              "mf "
               "JOIN chat_messages m ON m.id = mf.message_id JOIN files f ON f.id = mf.file_id "
               "WHERE m.chat_id = ? AND mf.account_id = ? ORDER BY mf.message_id, mf.position",
               {chat_id, account_})
@@ -263,9 +266,9 @@ Message Store::add_message(const std::string& chat_id, const NewMessage& in) {
     throw conflict("This chat is full: fork it to continue.");
   }
   if (in.parent_id) {
-    const auto parent = c_.run(
-        "SELECT 1 FROM chat_messages WHERE id = ? AND chat_id = ? AND account_id = ?",
-        {*in.parent_id, chat_id, account_});
+    const auto parent =
+        c_.run("SELECT 1 FROM chat_messages WHERE id = ? AND chat_id = ? AND account_id = ?",
+               {*in.parent_id, chat_id, account_});
     if (parent.rows.empty()) throw not_found("This message no longer exists.");
   }
   const auto files = check_files(in.file_ids);
@@ -282,8 +285,8 @@ Message Store::add_message(const std::string& chat_id, const NewMessage& in) {
   c_.run(
       "INSERT INTO chat_messages (id, account_id, chat_id, parent_id, seq, role, status, error, "
       "parts, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      {m.id, account_, chat_id, opt_value(m.parent_id), m.seq, m.role, m.status,
-       opt_value(m.error), json::serialize(m.parts), t, t});
+      {m.id, account_, chat_id, opt_value(m.parent_id), m.seq, m.role, m.status, opt_value(m.error),
+       json::serialize(m.parts), t, t});
   std::int64_t pos = 0;
   for (const auto& f : files) {
     c_.run(
@@ -363,9 +366,9 @@ void Store::activate(const std::string& chat_id, const std::string& message_id) 
 
 void Store::prefer(const std::string& chat_id, const std::string& message_id) {
   require_chat(chat_id);
-  auto m = c_.run(
-      "SELECT parent_id FROM chat_messages WHERE id = ? AND chat_id = ? AND account_id = ?",
-      {message_id, chat_id, account_});
+  auto m =
+      c_.run("SELECT parent_id FROM chat_messages WHERE id = ? AND chat_id = ? AND account_id = ?",
+             {message_id, chat_id, account_});
   if (m.rows.empty()) throw not_found("This message no longer exists.");
   const auto parent = m.rows.front().optional_text(0);
   if (parent) {
@@ -442,10 +445,10 @@ std::vector<std::pair<std::string, std::string>> Store::children(
   const std::string chat_where = parent ? "folder_id = ?" : "folder_id IS NULL";
   std::vector<db::Value> params{account_};
   if (parent) params.emplace_back(*parent);
-  for (const auto& r : c_.run("SELECT id, position FROM chat_folders WHERE account_id = ? AND " +
-                                  folder_where,
-                              params)
-                           .rows) {
+  for (const auto& r :
+       c_.run("SELECT id, position FROM chat_folders WHERE account_id = ? AND " + folder_where,
+              params)
+           .rows) {
     items.push_back({r.integer(1), 0, "folder", r.text(0)});
   }
   for (const auto& r : c_.run("SELECT id, position FROM chats WHERE account_id = ? AND filed = 1 "
@@ -549,7 +552,8 @@ void Store::move(const std::string& kind, const std::string& id, const std::stri
         if (*at == id) {
           throw invalid({{"parentId", "invalid", "A folder can't go inside itself."}});
         }
-        auto it = std::find_if(all.begin(), all.end(), [&](const Folder& f) { return f.id == *at; });
+        auto it =
+            std::find_if(all.begin(), all.end(), [&](const Folder& f) { return f.id == *at; });
         at = it == all.end() ? std::nullopt : it->parent_id;
       }
     }

@@ -127,7 +127,8 @@ class Store {
   std::vector<ChatSummary> chats_where(const std::string& where, std::vector<db::Value> params,
                                        const std::string& order, std::size_t limit);
   // The Saved tree's children of a folder (null: the top): (kind, id) in order.
-  std::vector<std::pair<std::string, std::string>> children(const std::optional<std::string>& parent);
+  std::vector<std::pair<std::string, std::string>> children(
+      const std::optional<std::string>& parent);
   void renumber(const std::vector<std::pair<std::string, std::string>>& items);
   std::int64_t next_position(const std::optional<std::string>& parent);
 
