@@ -12,6 +12,7 @@
 #include "areas/beacon/routes.h"
 #include "areas/cards/routes.h"
 #include "areas/files/routes.h"
+#include "areas/fitness/routes.h"
 #include "areas/goals/operations.h"
 #include "areas/metrics/routes.h"
 #include "areas/notes/routes.h"
@@ -93,6 +94,7 @@ App::App(Services& services)
   cards::add_routes(api_, services_);
   metrics::add_routes(api_, services_);
   goals::add_routes(api_, services_);
+  fitness::add_routes(api_, services_);
 }
 
 namespace {
