@@ -1,5 +1,5 @@
 import { A, createAsync, useNavigate } from "@solidjs/router";
-import { createEffect, createSignal, For, Show } from "solid-js";
+import { createSignal, For, Show } from "solid-js";
 import { displayMessage } from "../../lib/core/api/errors";
 import { confirmAction } from "../../lib/core/shell/confirm";
 import { SetGoalButton } from "../../goals/SetGoalButton";
@@ -34,20 +34,17 @@ export default function FitnessPage() {
   const inProgress = createAsync(async () => (await workoutsPage({ inProgress: true })).items[0]);
   const goals = createAsync(() => fitnessGoals("workout"));
   const first = createAsync(() => plansPage(""));
-  const [plans, setPlans] = createSignal<Plan[]>([]);
-  const [cursor, setCursor] = createSignal<string | null>(null);
+  // Derived from the first page rather than copied by an effect, so a reload always shows.
+  const [extra, setExtra] = createSignal<{ items: Plan[]; cursor: string | null }>();
+  const [removed, setRemoved] = createSignal<string[]>([]);
+  const plans = () =>
+    [...(first()?.items ?? []), ...(extra()?.items ?? [])].filter((p) => !removed().includes(p.id));
+  const cursor = () => (extra() ? extra()!.cursor : (first()?.nextCursor ?? null));
   const [error, setError] = createSignal<string>();
   const [starting, setStarting] = createSignal(false);
-  createEffect(() => {
-    const p = first();
-    if (!p) return;
-    setPlans(p.items);
-    setCursor(p.nextCursor);
-  });
   const more = async () => {
     const p = await plansPage("", cursor() ?? undefined);
-    setPlans((l) => [...l, ...p.items]);
-    setCursor(p.nextCursor);
+    setExtra({ items: [...(extra()?.items ?? []), ...p.items], cursor: p.nextCursor });
   };
   const start = async (from: { planId: string } | { name: string }) => {
     if (starting()) return;
@@ -72,7 +69,7 @@ export default function FitnessPage() {
     if (!ok) return;
     try {
       await deletePlan(p.id);
-      setPlans((l) => l.filter((x) => x.id !== p.id));
+      setRemoved((l) => [...l, p.id]);
     } catch (e) {
       setError(`Could not delete the plan: ${displayMessage(e)}`);
     }

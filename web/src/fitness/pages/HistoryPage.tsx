@@ -1,5 +1,5 @@
 import { A, createAsync, useSearchParams } from "@solidjs/router";
-import { createEffect, createSignal, For, Show } from "solid-js";
+import { createSignal, For, Show } from "solid-js";
 import { usePreferences } from "../../lib/core/prefs/preferences";
 import { workoutsPage } from "../data";
 import { clockText, historyRange, rangeText } from "../run";
@@ -22,21 +22,17 @@ export default function HistoryPage() {
     ...(asc() ? { order: "asc" as const } : {}),
   });
   const first = createAsync(() => workoutsPage(query()));
-  const [items, setItems] = createSignal<WorkoutSummary[]>([]);
-  const [cursor, setCursor] = createSignal<string | null>(null);
+  const [extra, setExtra] = createSignal<{ key: string; items: WorkoutSummary[]; cursor: string | null }>();
+  const key = () => JSON.stringify(query());
+  const more0 = () => (extra()?.key === key() ? extra() : undefined);
+  const items = () => [...(first()?.items ?? []), ...(more0()?.items ?? [])];
+  const cursor = () => (more0() ? more0()!.cursor : (first()?.nextCursor ?? null));
   const [fromText, setFromText] = createSignal(from() ?? "");
   const [toText, setToText] = createSignal(to() ?? "");
   const [order, setOrder] = createSignal(asc() ? "asc" : "desc");
-  createEffect(() => {
-    const p = first();
-    if (!p) return;
-    setItems(p.items);
-    setCursor(p.nextCursor);
-  });
   const more = async () => {
     const p = await workoutsPage({ ...query(), cursor: cursor() ?? undefined });
-    setItems((l) => [...l, ...p.items]);
-    setCursor(p.nextCursor);
+    setExtra({ key: key(), items: [...(more0()?.items ?? []), ...p.items], cursor: p.nextCursor });
   };
   const apply = (e: Event) => {
     e.preventDefault();

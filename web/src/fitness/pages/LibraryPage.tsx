@@ -1,5 +1,5 @@
 import { A, createAsync, useSearchParams } from "@solidjs/router";
-import { createEffect, createSignal, For, Show } from "solid-js";
+import { createSignal, For, Show } from "solid-js";
 import { displayMessage } from "../../lib/core/api/errors";
 import { debounce } from "../../lib/core/cache";
 import { confirmAction } from "../../lib/core/shell/confirm";
@@ -20,20 +20,16 @@ export default function LibraryPage() {
   const filters = createAsync(() => exerciseFilters());
   const goals = createAsync(() => fitnessGoals("exercise"));
   const first = createAsync(() => exercisesPage(q(), category(), equipment()));
-  const [items, setItems] = createSignal<Exercise[]>([]);
-  const [cursor, setCursor] = createSignal<string | null>(null);
+  const [extra, setExtra] = createSignal<{ key: string; items: Exercise[]; cursor: string | null }>();
+  const key = () => `${q()}\n${category()}\n${equipment()}`;
+  const more0 = () => (extra()?.key === key() ? extra() : undefined);
+  const items = () => [...(first()?.items ?? []), ...(more0()?.items ?? [])];
+  const cursor = () => (more0() ? more0()!.cursor : (first()?.nextCursor ?? null));
   const [hidden, setHidden] = createSignal<string[]>([]);
   const [error, setError] = createSignal<string>();
-  createEffect(() => {
-    const p = first();
-    if (!p) return;
-    setItems(p.items);
-    setCursor(p.nextCursor);
-  });
   const more = async () => {
     const p = await exercisesPage(q(), category(), equipment(), cursor() ?? undefined);
-    setItems((l) => [...l, ...p.items]);
-    setCursor(p.nextCursor);
+    setExtra({ key: key(), items: [...(more0()?.items ?? []), ...p.items], cursor: p.nextCursor });
   };
   const remove = async (e: Exercise) => {
     const ok = await confirmAction({

@@ -99,9 +99,11 @@ export default function PlanFormPage() {
       </p>
       <form class="stack" onSubmit={save} noValidate>
         <Show when={problems().length}>
-          <ul class="error-summary" role="alert" aria-label="Problems">
-            <For each={problems()}>{(p) => <li>{p}</li>}</For>
-          </ul>
+          <div role="alert">
+            <ul class="error-summary" aria-label="Problems">
+              <For each={problems()}>{(p) => <li>{p}</li>}</For>
+            </ul>
+          </div>
         </Show>
         <Field id="plan-name" label="Name" error={nameError()}>
           {(attrs) => (
@@ -277,7 +279,7 @@ export default function PlanFormPage() {
           <fieldset class="row">
             <legend>New custom exercise</legend>
             <div class="field">
-              <label for="plan-custom-name">Name</label>
+              <label for="plan-custom-name">New exercise name</label>
               <input
                 id="plan-custom-name"
                 placeholder="e.g. Kettlebell swing"
