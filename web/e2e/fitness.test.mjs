@@ -125,6 +125,18 @@ describe("fitness", () => {
     await page.getByText("Barbell bench press").first().waitFor();
     await shot(page, "fitness");
     assert.deepEqual(await axeViolations(page), []);
+
+    // A goal set from the plan counts its finished workouts.
+    await page.getByRole("link", { name: "Set a goal for Push day" }).click();
+    await page.getByText("Tracks workouts of “Push day”").waitFor();
+    await page.getByLabel("Amount", { exact: true }).fill("1");
+    await page.getByRole("button", { name: "Create goal" }).click();
+    await page.getByRole("heading", { level: 1, name: /Push day/ }).waitFor();
+    const goals = await pageApi(page, "GET", "/api/goals?source=workout");
+    assert.equal(goals.body.items[0].planId, w.body.planId);
+    assert.equal(goals.body.items[0].status.value, 1);
+    await page.goto(`${service.origin}/fitness`);
+    await page.getByRole("link", { name: "View the goal for Push day" }).waitFor();
   });
 
   it("a quick workout takes extra sets; the library filters; the history filter lives in the URL", async () => {

@@ -201,7 +201,8 @@ export default function FitnessPage() {
                     Edit
                   </A>
                   <SetGoalButton
-                    label={goalFor(p) ? `View the goal for ${p.name}` : `Set a goal for ${p.name}`}
+                    label={`Set a goal for ${p.name}`}
+                    viewLabel={`View the goal for ${p.name}`}
                     goal={goalFor(p)}
                     prefill={{ source: "workout", planId: p.id, measure: "count", period: "week" }}
                   />

@@ -138,7 +138,8 @@ export default function LibraryPage() {
               </span>
               <div class="actions">
                 <SetGoalButton
-                  label={goalFor(e) ? `View the goal for ${e.name}` : `Set a goal for ${e.name}`}
+                  label={`Set a goal for ${e.name}`}
+                    viewLabel={`View the goal for ${e.name}`}
                   goal={goalFor(e)}
                   prefill={{ source: "exercise", exerciseId: e.id, measure: "count" }}
                 />

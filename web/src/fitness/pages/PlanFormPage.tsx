@@ -111,7 +111,10 @@ export default function PlanFormPage() {
               {...attrs}
               value={name()}
               maxLength={100}
-              onInput={(e) => setName(e.currentTarget.value)}
+              onInput={(e) => {
+                setName(e.currentTarget.value);
+                setNameError(undefined);
+              }}
             />
           )}
         </Field>

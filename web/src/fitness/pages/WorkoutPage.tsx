@@ -805,17 +805,19 @@ function FinishedWorkout(props: { workout: Workout }) {
       <Show
         when={editing()}
         fallback={
-          <button
-            type="button"
-            class="button"
-            onClick={() => {
-              setName(w().name);
-              setNotes(w().notes);
-              setEditing(true);
-            }}
-          >
-            Edit details
-          </button>
+          <div class="row">
+            <button
+              type="button"
+              class="button"
+              onClick={() => {
+                setName(w().name);
+                setNotes(w().notes);
+                setEditing(true);
+              }}
+            >
+              Edit details
+            </button>
+          </div>
         }
       >
         <form class="stack" onSubmit={saveDetails}>
