@@ -27,7 +27,10 @@ after(async () => {
 });
 
 async function freshPage() {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, reducedMotion: "reduce" });
+  const context = await browser.newContext({
+    viewport: { width: 1280, height: 900 },
+    reducedMotion: "reduce",
+  });
   const page = await context.newPage();
   await signIn(page, service, newEmail("fitness"));
   return page;
@@ -105,7 +108,10 @@ describe("fitness", () => {
     await page.getByText("2 of 3 sets done").waitFor();
     const id = page.url().split("/").pop();
     const w = await pageApi(page, "GET", `/api/workouts/${id}`);
-    assert.deepEqual(w.body.exercises.map((e) => e.logs.length), [2, 1]);
+    assert.deepEqual(
+      w.body.exercises.map((e) => e.logs.length),
+      [2, 1],
+    );
     assert.equal(w.body.completedSetCount, 2);
     assert.deepEqual(await axeViolations(page), []);
     await page.getByRole("button", { name: "Finish workout" }).first().click();
@@ -119,7 +125,10 @@ describe("fitness", () => {
     await shot(page, "finished");
     assert.deepEqual(await axeViolations(page), []);
     // The guidance state is dropped once the workout is finished.
-    assert.equal(await page.evaluate((k) => localStorage.getItem(k), `quorvantis:fitness:run:${id}`), null);
+    assert.equal(
+      await page.evaluate((k) => localStorage.getItem(k), `quorvantis:fitness:run:${id}`),
+      null,
+    );
     await page.getByRole("link", { name: "Back to fitness" }).click();
     await page.getByText("1", { exact: true }).first().waitFor();
     await page.getByText("Barbell bench press").first().waitFor();
@@ -158,7 +167,13 @@ describe("fitness", () => {
     await page.getByText("Set 2: 12 reps").waitFor();
     const id = page.url().split("/").pop();
     const w = await pageApi(page, "GET", `/api/workouts/${id}`);
-    assert.deepEqual(w.body.exercises[0].logs.map((l) => [l.setNumber, l.repetitions, l.weightKg]), [[1, 12, null], [2, 12, null]]);
+    assert.deepEqual(
+      w.body.exercises[0].logs.map((l) => [l.setNumber, l.repetitions, l.weightKg]),
+      [
+        [1, 12, null],
+        [2, 12, null],
+      ],
+    );
     assert.deepEqual(await axeViolations(page), []);
 
     await page.goto(`${service.origin}/fitness/exercises`);

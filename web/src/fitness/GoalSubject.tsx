@@ -39,7 +39,11 @@ export function FitnessSubject(props: {
         <p>
           Exercise: <strong>{props.name ?? "none chosen"}</strong>
         </p>
-        <ExerciseSearch id={props.id} label="Exercise" onPick={(e) => props.onChange(e.id, e.name)} />
+        <ExerciseSearch
+          id={props.id}
+          label="Exercise"
+          onPick={(e) => props.onChange(e.id, e.name)}
+        />
         <Show when={props.error}>
           <p class="field-error">{props.error}</p>
         </Show>

@@ -1,7 +1,8 @@
 import { mutation, query } from "../lib/core/cache";
 import { goalsApi } from "../goals/api";
 import { fitnessApi, type NewExercise } from "./api";
-import type { Exercise, LogSetInput, PlanInput } from "./types";
+import { fetchExercisesByIds } from "./ids";
+import type { LogSetInput, PlanInput } from "./types";
 
 /** The fitness area's query keys. */
 export const fitnessKeys = {
@@ -51,18 +52,6 @@ export const exercisesPage = query(
   fitnessKeys.exercises,
 );
 
-/** Exercises by id: de-duplicated, sorted, asked for in chunks of 100, in parallel. */
-export async function fetchExercisesByIds(
-  ids: readonly string[],
-  fetchPage: (chunk: string[]) => Promise<{ items: Exercise[] }> = (chunk) =>
-    fitnessApi.exercises({ query: { ids: chunk.join(","), limit: chunk.length } }),
-): Promise<Exercise[]> {
-  const unique = [...new Set(ids)].sort();
-  const chunks: string[][] = [];
-  for (let i = 0; i < unique.length; i += 100) chunks.push(unique.slice(i, i + 100));
-  const pages = await Promise.all(chunks.map(fetchPage));
-  return pages.flatMap((p) => p.items);
-}
 export const exercisesByIds = query(
   (ids: readonly string[]) => fetchExercisesByIds(ids),
   fitnessKeys.exerciseIds,

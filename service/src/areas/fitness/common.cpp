@@ -54,8 +54,9 @@ json::object exercise_json(const db::Row& r, std::size_t f) {
 
 std::optional<json::object> find_exercise(db::Connection& c, const std::string& account,
                                           const std::string& id, bool include_deleted) {
-  std::string sql = std::string("SELECT ") + kExerciseColumns +
-                    " FROM exercises e WHERE e.id = ? AND (e.account_id IS NULL OR e.account_id = ?)";
+  std::string sql =
+      std::string("SELECT ") + kExerciseColumns +
+      " FROM exercises e WHERE e.id = ? AND (e.account_id IS NULL OR e.account_id = ?)";
   if (!include_deleted) sql += " AND e.deleted_at IS NULL";
   auto res = c.run(sql, {id, account});
   if (res.rows.empty()) return std::nullopt;
@@ -66,8 +67,9 @@ std::vector<json::object> exercises_by_id(db::Connection& c, const std::string& 
                                           const std::vector<std::string>& ids) {
   std::vector<json::object> out;
   if (ids.empty()) return out;
-  std::string sql = std::string("SELECT ") + kExerciseColumns +
-                    " FROM exercises e WHERE (e.account_id IS NULL OR e.account_id = ?) AND e.id IN (";
+  std::string sql =
+      std::string("SELECT ") + kExerciseColumns +
+      " FROM exercises e WHERE (e.account_id IS NULL OR e.account_id = ?) AND e.id IN (";
   std::vector<db::Value> params{account};
   for (std::size_t i = 0; i < ids.size(); ++i) {
     sql += i ? ",?" : "?";

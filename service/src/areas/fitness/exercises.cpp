@@ -111,7 +111,8 @@ json::value list_exercises(Services& s, const std::string& account, const json::
     params.emplace_back(pattern);
     params.emplace_back(pattern);
     // Name matches first.
-    order = " ORDER BY CASE WHEN e.name_lower LIKE ? ESCAPE '\\' THEN 0 ELSE 1 END, e.name_lower, e.id";
+    order =
+        " ORDER BY CASE WHEN e.name_lower LIKE ? ESCAPE '\\' THEN 0 ELSE 1 END, e.name_lower, e.id";
     params.emplace_back(pattern);
   }
   sql += order + " LIMIT ? OFFSET ?";
@@ -119,7 +120,8 @@ json::value list_exercises(Services& s, const std::string& account, const json::
   params.emplace_back(static_cast<std::int64_t>(offset));
   auto rows = read(s, [&](db::Connection& c) { return c.run(sql, params).rows; });
   json::array items;
-  for (std::size_t i = 0; i < rows.size() && i < limit; ++i) items.push_back(exercise_json(rows[i]));
+  for (std::size_t i = 0; i < rows.size() && i < limit; ++i)
+    items.push_back(exercise_json(rows[i]));
   return json::object{
       {"items", items},
       {"nextCursor", rows.size() > limit ? json::value(metrics::next_cursor(
@@ -148,7 +150,9 @@ json::value exercise_filters(Services& s, const std::string& account, const json
     for (const auto& r :
          c.run("SELECT kind, name FROM exercise_options WHERE account_id = ?", {account}).rows) {
       const auto& kind = r.text(0);
-      (kind == "body_part" ? categories : kind == "equipment" ? equipment : muscles)
+      (kind == "body_part"   ? categories
+       : kind == "equipment" ? equipment
+                             : muscles)
           .insert(r.text(1));
     }
     auto arr = [](const std::set<std::string>& v) {
@@ -181,8 +185,8 @@ json::value add_option(Services& s, const std::string& account, const json::obje
           {id, account, kind, *name, clock::format_instant(clock::now())});
       return json::value(json::object{{"id", id}, {"kind", kind}, {"name", *name}});
     }
-    return json::value(
-        json::object{{"id", found.rows[0].text(0)}, {"kind", kind}, {"name", found.rows[0].text(1)}});
+    return json::value(json::object{
+        {"id", found.rows[0].text(0)}, {"kind", kind}, {"name", found.rows[0].text(1)}});
   });
 }
 
@@ -225,8 +229,9 @@ json::value create_exercise(Services& s, const std::string& account, const json:
 json::value delete_exercise(Services& s, const std::string& account, const json::object& o) {
   const auto id = metrics::path_id(o, "exerciseId");
   write(s, account, [&](db::Connection& c) {
-    auto found = c.run(
-        "SELECT account_id FROM exercises e WHERE id = ? AND" + std::string(kVisible), {id, account});
+    auto found =
+        c.run("SELECT account_id FROM exercises e WHERE id = ? AND" + std::string(kVisible),
+              {id, account});
     if (found.rows.empty()) throw not_found("Exercise not found");
     if (found.rows[0].is_null(0)) throw forbidden("Library exercises cannot be deleted");
     c.run("UPDATE exercises SET deleted_at = ? WHERE id = ? AND account_id = ?",

@@ -80,12 +80,13 @@ bool upsert_library(db::Database& db) {
           " search_text = excluded.search_text, deleted_at = NULL",
           {library_id(slug), slug, name, lower_ascii(name), optional_field(e, "measure"),
            opt("category"), opt("target"), opt("muscleGroup"), opt("equipment"),
-           json::serialize(e.at("secondaryMuscles")), json::serialize(e.at("instructions")),
-           search, now});
+           json::serialize(e.at("secondaryMuscles")), json::serialize(e.at("instructions")), search,
+           now});
       // Only library rows: an account's own exercise never carries a library id.
     }
     // Library exercises no longer in the set leave lists.
-    std::string keep = "UPDATE exercises SET deleted_at = ? WHERE account_id IS NULL AND id NOT IN (";
+    std::string keep =
+        "UPDATE exercises SET deleted_at = ? WHERE account_id IS NULL AND id NOT IN (";
     std::vector<db::Value> params{now};
     for (std::size_t i = 0; i < list.size(); ++i) {
       keep += i ? ",?" : "?";

@@ -1,11 +1,12 @@
 // Workout plans: ordered exercises with the sets the user intends to do. A
 // deleted plan leaves lists and reads as not found, but its row stays so its
 // workouts keep their plan and its goals their history.
+#include "areas/fitness/plans.h"
+
 #include <cmath>
 
 #include "areas/fitness/common.h"
 #include "areas/fitness/operations.h"
-#include "areas/fitness/plans.h"
 #include "areas/metrics/input.h"
 #include "core/clock.h"
 #include "core/crypto.h"
@@ -30,8 +31,8 @@ struct ItemInput {
 std::optional<std::int64_t> whole(const json::value* v) {
   if (!v || !v->is_number()) return std::nullopt;
   if (v->is_int64()) return v->as_int64();
-  if (v->is_uint64()) return v->as_uint64() > 1000000000 ? std::nullopt
-                                                        : std::optional<std::int64_t>(v->as_uint64());
+  if (v->is_uint64())
+    return v->as_uint64() > 1000000000 ? std::nullopt : std::optional<std::int64_t>(v->as_uint64());
   const double d = v->as_double();
   if (std::floor(d) != d || std::fabs(d) > 1e12) return std::nullopt;
   return static_cast<std::int64_t>(d);
@@ -40,7 +41,9 @@ std::optional<std::int64_t> whole(const json::value* v) {
 // Reads the plan's `exercises`, every problem on its slash path.
 std::vector<ItemInput> read_items(const json::value& v, std::vector<FieldError>& errors) {
   std::vector<ItemInput> out;
-  auto fail = [&](std::string f, std::string m) { errors.push_back({std::move(f), "invalid", std::move(m)}); };
+  auto fail = [&](std::string f, std::string m) {
+    errors.push_back({std::move(f), "invalid", std::move(m)});
+  };
   if (!v.is_array()) {
     fail("exercises", "Add at least one exercise");
     return out;
@@ -150,8 +153,7 @@ json::value plans_page(Services& s, const std::string& account, const json::obje
   const auto limit = metrics::page_limit(o, q.empty() ? 50 : 20);
   const auto offset = metrics::page_offset(s.secret_key, account, "plans", o);
   return read(s, [&](db::Connection& c) {
-    std::string sql =
-        "SELECT id FROM workout_plans WHERE account_id = ? AND deleted_at IS NULL";
+    std::string sql = "SELECT id FROM workout_plans WHERE account_id = ? AND deleted_at IS NULL";
     std::vector<db::Value> params{account};
     if (!q.empty()) {
       sql += " AND name_lower LIKE ? ESCAPE '\\'";
@@ -190,11 +192,10 @@ std::optional<json::object> plan_json(db::Connection& c, const std::string& acco
       " pe.id = s.plan_exercise_id WHERE pe.plan_id = ? AND s.account_id = ?"
       " ORDER BY s.position, s.id",
       {id, account});
-  auto items = c.run(
-      std::string("SELECT pe.id, pe.position, ") + kExerciseColumns +
-          " FROM plan_exercises pe JOIN exercises e ON e.id = pe.exercise_id"
-          " WHERE pe.plan_id = ? AND pe.account_id = ? ORDER BY pe.position, pe.id",
-      {id, account});
+  auto items = c.run(std::string("SELECT pe.id, pe.position, ") + kExerciseColumns +
+                         " FROM plan_exercises pe JOIN exercises e ON e.id = pe.exercise_id"
+                         " WHERE pe.plan_id = ? AND pe.account_id = ? ORDER BY pe.position, pe.id",
+                     {id, account});
   json::array exercises;
   for (const auto& r : items.rows) {
     json::array list;
@@ -212,9 +213,8 @@ std::optional<json::object> plan_json(db::Connection& c, const std::string& acco
                                      {"exercise", exercise_json(r, 2)},
                                      {"sets", list}});
   }
-  return json::object{{"id", p.text(0)},        {"name", p.text(1)},
-                      {"notes", p.text(2)},     {"exercises", exercises},
-                      {"createdAt", p.text(3)}, {"updatedAt", p.text(4)}};
+  return json::object{{"id", p.text(0)},        {"name", p.text(1)},      {"notes", p.text(2)},
+                      {"exercises", exercises}, {"createdAt", p.text(3)}, {"updatedAt", p.text(4)}};
 }
 
 json::value list_plans(Services& s, const std::string& account, const json::object& o) {

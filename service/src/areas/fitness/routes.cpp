@@ -12,8 +12,7 @@ void add_routes(http::Api& api, Services& s) {
   upsert_library(s.db);
   auto op = [&s](Operation f, std::vector<std::string> path, std::vector<std::string> query,
                  int status = 200) {
-    return metrics::operation_route(s, f, std::move(path),
-                                    std::move(query), status);
+    return metrics::operation_route(s, f, std::move(path), std::move(query), status);
   };
   constexpr std::size_t kBody = 256 * 1024;
   api.add("GET", "/api/exercises", Access::session,
@@ -23,11 +22,12 @@ void add_routes(http::Api& api, Services& s) {
   api.add("POST", "/api/exercises", Access::session, op(create_exercise, {}, {}, 201), kBody);
   api.add("DELETE", "/api/exercises/{exerciseId}", Access::session,
           op(delete_exercise, {"exerciseId"}, {}));
-  api.add("GET", "/api/workout-plans", Access::session, op(list_plans, {}, {"q", "cursor", "limit"}));
+  api.add("GET", "/api/workout-plans", Access::session,
+          op(list_plans, {}, {"q", "cursor", "limit"}));
   api.add("POST", "/api/workout-plans", Access::session, op(create_plan, {}, {}, 201), kBody);
   api.add("GET", "/api/workout-plans/{planId}", Access::session, op(get_plan, {"planId"}, {}));
-  api.add("PATCH", "/api/workout-plans/{planId}", Access::session,
-          op(update_plan, {"planId"}, {}), kBody);
+  api.add("PATCH", "/api/workout-plans/{planId}", Access::session, op(update_plan, {"planId"}, {}),
+          kBody);
   api.add("DELETE", "/api/workout-plans/{planId}", Access::session,
           op(delete_plan, {"planId"}, {}));
   api.add("GET", "/api/workouts", Access::session,

@@ -43,13 +43,13 @@ json::value fitness_stats(Services& s, const std::string& account, const json::o
         {account});
     json::array list;
     for (const auto& r : records.rows) {
-      list.push_back(json::object{{"exerciseId", r.text(0)},
-                                  {"exerciseName", r.text(1)},
-                                  {"bestWeightKg", number_or_null(optional_number(r, 2))},
-                                  {"bestReps", integer_or_null(r.optional_integer(3))},
-                                  {"bestDurationSeconds", integer_or_null(r.optional_integer(4))},
-                                  {"bestEstimatedOneRepMaxKg",
-                                   number_or_null(optional_number(r, 5))}});
+      list.push_back(
+          json::object{{"exerciseId", r.text(0)},
+                       {"exerciseName", r.text(1)},
+                       {"bestWeightKg", number_or_null(optional_number(r, 2))},
+                       {"bestReps", integer_or_null(r.optional_integer(3))},
+                       {"bestDurationSeconds", integer_or_null(r.optional_integer(4))},
+                       {"bestEstimatedOneRepMaxKg", number_or_null(optional_number(r, 5))}});
     }
     return json::value(json::object{{"workoutsLast7Days", last7},
                                     {"workoutsLast30Days", last30},

@@ -34,7 +34,7 @@ std::optional<WorkoutRow> find_workout(db::Connection& c, const std::string& acc
       {id, account});
   if (r.rows.empty()) return std::nullopt;
   const auto& x = r.rows[0];
-  return WorkoutRow{x.text(0),          x.text(1),          x.text(2), x.text(3),
+  return WorkoutRow{x.text(0),          x.text(1),          x.text(2),         x.text(3),
                     x.optional_text(4), x.optional_text(5), x.optional_text(6)};
 }
 
@@ -98,19 +98,19 @@ json::object workout_json(db::Connection& c, const std::string& account, const W
         if (reps && weight) volume += static_cast<double>(*reps) * *weight;
       }
       auto prev = previous.find({l.text(12), l.integer(2)});
-      json::object log{{"id", l.text(1)},
-                       {"setNumber", l.integer(2)},
-                       {"targetRepetitions", integer_or_null(l.optional_integer(3))},
-                       {"targetDurationSeconds", integer_or_null(l.optional_integer(4))},
-                       {"targetWeightKg", number_or_null(optional_number(l, 5))},
-                       {"restSeconds", l.integer(6)},
-                       {"repetitions", integer_or_null(reps)},
-                       {"durationSeconds", integer_or_null(l.optional_integer(8))},
-                       {"weightKg", number_or_null(weight)},
-                       {"completed", completed},
-                       {"completedAt", text_or_null(l.optional_text(11))},
-                       {"previous", prev == previous.end() ? json::value(nullptr)
-                                                           : json::value(prev->second)}};
+      json::object log{
+          {"id", l.text(1)},
+          {"setNumber", l.integer(2)},
+          {"targetRepetitions", integer_or_null(l.optional_integer(3))},
+          {"targetDurationSeconds", integer_or_null(l.optional_integer(4))},
+          {"targetWeightKg", number_or_null(optional_number(l, 5))},
+          {"restSeconds", l.integer(6)},
+          {"repetitions", integer_or_null(reps)},
+          {"durationSeconds", integer_or_null(l.optional_integer(8))},
+          {"weightKg", number_or_null(weight)},
+          {"completed", completed},
+          {"completedAt", text_or_null(l.optional_text(11))},
+          {"previous", prev == previous.end() ? json::value(nullptr) : json::value(prev->second)}};
       if (!completed && next.is_null()) {
         next = json::object{{"setLogId", l.text(1)},
                             {"workoutExerciseId", item.text(0)},
@@ -186,7 +186,6 @@ Done read_done(Input& in, const json::object& o) {
   return d;
 }
 
-
 }  // namespace
 
 json::value list_workouts(Services& s, const std::string& account, const json::object& o) {
@@ -227,7 +226,8 @@ json::value list_workouts(Services& s, const std::string& account, const json::o
     sql += " AND w.started_at < ?";
     params.emplace_back(*to);
   }
-  if (in_progress) sql += *in_progress ? " AND w.finished_at IS NULL" : " AND w.finished_at IS NOT NULL";
+  if (in_progress)
+    sql += *in_progress ? " AND w.finished_at IS NULL" : " AND w.finished_at IS NOT NULL";
   sql += order == "asc" ? " ORDER BY w.started_at, w.id" : " ORDER BY w.started_at DESC, w.id DESC";
   sql += " LIMIT ? OFFSET ?";
   params.emplace_back(static_cast<std::int64_t>(limit + 1));

@@ -103,11 +103,10 @@ json::object status_json(const Status& s) {
 // A plan or exercise as a goal's subject ({id, name}); another account's reads as missing.
 json::value fitness_subject(db::Connection& c, const std::string& account, const char* table,
                             const std::string& id) {
-  const std::string sql =
-      std::string("SELECT id, name FROM ") + table +
-      (std::string_view(table) == "exercises"
-           ? " WHERE id = ? AND (account_id IS NULL OR account_id = ?)"
-           : " WHERE id = ? AND account_id = ?");
+  const std::string sql = std::string("SELECT id, name FROM ") + table +
+                          (std::string_view(table) == "exercises"
+                               ? " WHERE id = ? AND (account_id IS NULL OR account_id = ?)"
+                               : " WHERE id = ? AND account_id = ?");
   auto r = c.run(sql, {id, account});
   if (r.rows.empty()) return nullptr;
   return json::object{{"id", r.rows[0].text(0)}, {"name", r.rows[0].text(1)}};
@@ -150,8 +149,8 @@ json::object goal_json(db::Connection& c, const std::string& account, const Goal
       {"metric", metric},
       {"project", nullptr},
       {"tag", g.tag_id ? json::value(tag_subject(c, account, *g.tag_id)) : json::value(nullptr)},
-      {"plan", g.plan_id ? fitness_subject(c, account, "workout_plans", *g.plan_id)
-                         : json::value(nullptr)},
+      {"plan",
+       g.plan_id ? fitness_subject(c, account, "workout_plans", *g.plan_id) : json::value(nullptr)},
       {"exercise", g.exercise_id ? fitness_subject(c, account, "exercises", *g.exercise_id)
                                  : json::value(nullptr)},
       {"status", status_json(status)},
@@ -171,7 +170,6 @@ void refuse_foreign_ids(Input& in) {
     if (in.id(f)) throw not_found("Not found.");
   }
 }
-
 
 // Reads the goal's fields from `o` over `g` (all of them when creating) and
 // checks the whole goal as the form does.
@@ -243,7 +241,8 @@ void read_goal(db::Connection& c, const std::string& account, const json::object
     g.row_min_reps.reset();
   }
   g.nutrient_key.reset();
-  if (g.plan_id && !in.failed("planId") && fitness_subject(c, account, "workout_plans", *g.plan_id).is_null()) {
+  if (g.plan_id && !in.failed("planId") &&
+      fitness_subject(c, account, "workout_plans", *g.plan_id).is_null()) {
     throw not_found("Plan not found");
   }
   if (g.source == "exercise" && !in.failed("source") && !in.failed("exerciseId")) {

@@ -22,7 +22,11 @@ export default function HistoryPage() {
     ...(asc() ? { order: "asc" as const } : {}),
   });
   const first = createAsync(() => workoutsPage(query()));
-  const [extra, setExtra] = createSignal<{ key: string; items: WorkoutSummary[]; cursor: string | null }>();
+  const [extra, setExtra] = createSignal<{
+    key: string;
+    items: WorkoutSummary[];
+    cursor: string | null;
+  }>();
   const key = () => JSON.stringify(query());
   const more0 = () => (extra()?.key === key() ? extra() : undefined);
   const items = () => [...(first()?.items ?? []), ...(more0()?.items ?? [])];

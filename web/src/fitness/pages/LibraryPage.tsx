@@ -20,7 +20,11 @@ export default function LibraryPage() {
   const filters = createAsync(() => exerciseFilters());
   const goals = createAsync(() => fitnessGoals("exercise"));
   const first = createAsync(() => exercisesPage(q(), category(), equipment()));
-  const [extra, setExtra] = createSignal<{ key: string; items: Exercise[]; cursor: string | null }>();
+  const [extra, setExtra] = createSignal<{
+    key: string;
+    items: Exercise[];
+    cursor: string | null;
+  }>();
   const key = () => `${q()}\n${category()}\n${equipment()}`;
   const more0 = () => (extra()?.key === key() ? extra() : undefined);
   const items = () => [...(first()?.items ?? []), ...(more0()?.items ?? [])];
@@ -139,7 +143,7 @@ export default function LibraryPage() {
               <div class="actions">
                 <SetGoalButton
                   label={`Set a goal for ${e.name}`}
-                    viewLabel={`View the goal for ${e.name}`}
+                  viewLabel={`View the goal for ${e.name}`}
                   goal={goalFor(e)}
                   prefill={{ source: "exercise", exerciseId: e.id, measure: "count" }}
                 />

@@ -97,12 +97,10 @@ function GoalForm(props: { goal: Goal | null }) {
     g?.plan?.name ?? g?.exercise?.name,
   );
   if (!g && (q("planId") || q("exerciseId")))
-    void goalsApi
-      .subjects({ query: { planId: q("planId"), exerciseId: q("exerciseId") } })
-      .then(
-        (s) => setFitnessName(s.plan?.name ?? s.exercise?.name),
-        () => {},
-      );
+    void goalsApi.subjects({ query: { planId: q("planId"), exerciseId: q("exerciseId") } }).then(
+      (s) => setFitnessName(s.plan?.name ?? s.exercise?.name),
+      () => {},
+    );
   const tags = createAsync(() => tagPage(undefined, undefined, 100));
   const [tagName, setTagName] = createSignal<string | undefined>(g?.tag?.name);
   if (!g && q("tagId"))
@@ -149,8 +147,7 @@ function GoalForm(props: { goal: Goal | null }) {
           name: v.name.trim().length > 200 ? "At most 200 characters" : undefined,
           notes: v.notes.length > 10000 ? "At most 10,000 characters" : undefined,
           metricId: v.source === "metric" && !v.metricId ? "Choose a metric" : undefined,
-          exerciseId:
-            v.source === "exercise" && !v.exerciseId ? "Choose an exercise" : undefined,
+          exerciseId: v.source === "exercise" && !v.exerciseId ? "Choose an exercise" : undefined,
           amountMin: v.bound !== "max" && min === undefined ? "Enter a number" : undefined,
           amountMax:
             v.bound !== "min" && max === undefined
@@ -308,9 +305,7 @@ function GoalForm(props: { goal: Goal | null }) {
         : null,
     tag: form.values.source === "review" && form.values.tagId ? { name: tagLabel() ?? "" } : null,
     plan:
-      form.values.source === "workout" && form.values.planId
-        ? { name: fitnessName() ?? "" }
-        : null,
+      form.values.source === "workout" && form.values.planId ? { name: fitnessName() ?? "" } : null,
     exercise:
       form.values.source === "exercise" && form.values.exerciseId
         ? { name: fitnessName() ?? "" }
