@@ -102,6 +102,12 @@ describe("fitness", () => {
     await page.getByText("Set 2: 5 reps x 60 kg (skipped)").waitFor();
     await page.getByRole("heading", { name: "Set 1 of 1" }).waitFor();
     await page.getByText("Target: 0:30").waitFor();
+    // The stopwatch counts down from the target and the duration follows it.
+    await page.getByRole("button", { name: "Start", exact: true }).click();
+    await page.getByRole("timer").filter({ hasText: "0:28" }).waitFor();
+    await page.getByRole("button", { name: "Pause" }).click();
+    await page.getByRole("button", { name: "Resume" }).waitFor();
+    assert.ok(Number(await page.getByLabel("Duration (seconds)").inputValue()) >= 2);
     // A double click logs one set: "Done" is disabled while the log is in flight.
     await page.getByRole("button", { name: "Done", exact: true }).dblclick();
     await page.getByRole("heading", { name: "All planned sets are done" }).waitFor();

@@ -153,6 +153,51 @@ function LiveWorkout(props: { workout: Workout; setOptimistic: (w: Workout | und
     ),
   );
 
+  // The timed set's stopwatch: while it runs the duration follows it (at least 1 second).
+  const [swStart, setSwStart] = createSignal<number | null>(null);
+  const [swAccum, setSwAccum] = createSignal(0);
+  const [countUp, setCountUp] = createSignal(false);
+  let swBeeped = false;
+  const elapsed = () => swAccum() + (swStart() !== null ? now() - swStart()! : 0);
+  const pauseStopwatch = () => {
+    if (swStart() !== null) setSwAccum(elapsed());
+    setSwStart(null);
+  };
+  const resetStopwatch = () => {
+    setSwStart(null);
+    setSwAccum(0);
+    swBeeped = false;
+    const s = current();
+    if (s) setValue(s.log.targetDurationSeconds ?? 600);
+  };
+  createEffect(
+    on(
+      () => current()?.id,
+      () => {
+        setSwStart(null);
+        setSwAccum(0);
+        swBeeped = false;
+      },
+    ),
+  );
+  createEffect(() => {
+    if (swStart() === null) return;
+    const secs = Math.max(1, Math.floor(elapsed() / 1000));
+    setValue(secs);
+    const target = current()?.log.targetDurationSeconds;
+    if (target && !swBeeped && elapsed() >= target * 1000) {
+      swBeeped = true;
+      if (guide().sound) beep(3, 880);
+    }
+  });
+  const stopwatchText = () => {
+    const target = current()?.log.targetDurationSeconds;
+    const secs = elapsed() / 1000;
+    return target && !countUp()
+      ? clockText(Math.ceil(Math.max(0, target - secs)))
+      : clockText(secs);
+  };
+
   const record = async (
     exercise: Exercise,
     step: Step | undefined,
@@ -203,6 +248,7 @@ function LiveWorkout(props: { workout: Workout; setOptimistic: (w: Workout | und
     const s = current();
     const v = value();
     if (!s || busy() || v === null || v < 1) return;
+    pauseStopwatch();
     const ex = props.workout.exercises.find((e) => e.exercise.id === s.exerciseId)!.exercise;
     await record(ex, s, mode(), v, weight());
   };
@@ -363,6 +409,37 @@ function LiveWorkout(props: { workout: Workout; setOptimistic: (w: Workout | und
                 />
               </div>
             </div>
+            <Show when={mode() === "duration"}>
+              <div class="row" role="group" aria-label="Stopwatch">
+                <span class="rest-clock" role="timer">
+                  {stopwatchText()}
+                </span>
+                <button
+                  type="button"
+                  class="button"
+                  onClick={() => {
+                    unlockAudio();
+                    if (swStart() !== null) pauseStopwatch();
+                    else setSwStart(Date.now());
+                  }}
+                >
+                  {swStart() !== null ? "Pause" : swAccum() > 0 ? "Resume" : "Start"}
+                </button>
+                <button type="button" class="button" onClick={resetStopwatch}>
+                  Reset
+                </button>
+                <Show when={s().log.targetDurationSeconds}>
+                  <select
+                    aria-label="Stopwatch direction"
+                    value={countUp() ? "up" : "down"}
+                    onChange={(e) => setCountUp(e.currentTarget.value === "up")}
+                  >
+                    <option value="down">Counting down</option>
+                    <option value="up">Counting up</option>
+                  </select>
+                </Show>
+              </div>
+            </Show>
             <div class="row">
               <button
                 type="button"
