@@ -88,7 +88,9 @@ describe("fitness", () => {
     await page.getByRole("heading", { name: "Set 1 of 2" }).waitFor();
     await page.getByText("Target: 5 reps x 60 kg").waitFor();
     assert.equal(await page.getByLabel("Weight (kg)").first().inputValue(), "60");
-    await page.getByRole("button", { name: "Done", exact: true }).click();
+    // "Log this set" is mod+enter, from the fields too.
+    await page.getByLabel("Weight (kg)").first().focus();
+    await page.keyboard.press("Control+Enter");
     await page.getByRole("heading", { name: "Rest" }).waitFor();
     await page.getByText("Up next: Barbell bench press – set 2 – 5 reps x 60 kg").waitFor();
     await shot(page, "rest");
