@@ -77,8 +77,10 @@ describe("fitness", () => {
     await page.getByLabel("Rest (sec)").first().fill("30");
     await page.getByRole("button", { name: "Add set" }).click();
     await addExercise(page, "plank", "Plank");
-    assert.equal(await page.getByLabel("Duration (seconds)").inputValue(), "600");
-    await page.getByLabel("Duration (seconds)").fill("30");
+    // A timed exercise's new set is 10 minutes, as hours, minutes and seconds.
+    assert.equal(await page.getByLabel("Minutes").inputValue(), "10");
+    await page.getByLabel("Minutes").fill("0");
+    await page.getByLabel("Seconds").fill("30");
     await shot(page, "plan-form");
     assert.deepEqual(await axeViolations(page), []);
     await page.getByRole("button", { name: "Save plan" }).click();

@@ -24,6 +24,56 @@ function moved<T>(list: T[], from: number, to: number): T[] {
   return out;
 }
 
+/** "Duration" as hours, minutes and seconds; all empty reads as no value. */
+function DurationFields(props: {
+  id: string;
+  seconds: number | null;
+  onChange: (seconds: number | null) => void;
+}) {
+  const part = (k: "h" | "m" | "s") => {
+    const v = props.seconds;
+    if (v === null) return "";
+    return String(
+      k === "h" ? Math.floor(v / 3600) : k === "m" ? Math.floor((v % 3600) / 60) : v % 60,
+    );
+  };
+  const set = (k: "h" | "m" | "s", text: string) => {
+    const parts = { h: part("h"), m: part("m"), s: part("s"), [k]: text };
+    if (!parts.h.trim() && !parts.m.trim() && !parts.s.trim()) return props.onChange(null);
+    props.onChange(
+      (Number(parts.h) || 0) * 3600 + (Number(parts.m) || 0) * 60 + (Number(parts.s) || 0),
+    );
+  };
+  return (
+    <fieldset class="row">
+      <legend>Duration</legend>
+      <For
+        each={
+          [
+            ["h", "Hours"],
+            ["m", "Minutes"],
+            ["s", "Seconds"],
+          ] as const
+        }
+      >
+        {([k, label]) => (
+          <div class="field">
+            <label for={`${props.id}-${k}`}>{label}</label>
+            <input
+              id={`${props.id}-${k}`}
+              type="number"
+              min={0}
+              max={k === "h" ? undefined : 59}
+              value={part(k)}
+              onInput={(e) => set(k, e.currentTarget.value)}
+            />
+          </div>
+        )}
+      </For>
+    </fieldset>
+  );
+}
+
 /** /fitness/plans/create and /fitness/plans/:id/edit. */
 export default function PlanFormPage() {
   const params = useParams();
@@ -47,8 +97,10 @@ export default function PlanFormPage() {
     setNotes(p.notes);
     setItems(itemsOfPlan(p));
   });
-  const addExercise = (e: Exercise) =>
+  const addExercise = (e: Exercise) => {
     setItems((l) => [...l, { exercise: e, sets: [newSet(e.measure)] }]);
+    setProblems([]);
+  };
   const updateItem = (i: number, f: (item: FormItem) => FormItem) =>
     setItems((l) => l.map((x, k) => (k === i ? f(x) : x)));
   const updateSet = (i: number, j: number, patch: Partial<FormSet>) =>
@@ -189,20 +241,29 @@ export default function PlanFormPage() {
                               <option value="duration">Time</option>
                             </select>
                           </div>
-                          <div class="field">
-                            <label for={`${id}-value`}>
-                              {s().mode === "duration" ? "Duration (seconds)" : "Reps"}
-                            </label>
-                            <input
+                          <Show
+                            when={s().mode === "duration"}
+                            fallback={
+                              <div class="field">
+                                <label for={`${id}-value`}>Reps</label>
+                                <input
+                                  id={`${id}-value`}
+                                  type="number"
+                                  min={1}
+                                  value={s().value ?? ""}
+                                  onInput={(e) =>
+                                    updateSet(i, j, { value: numberOrNull(e.currentTarget.value) })
+                                  }
+                                />
+                              </div>
+                            }
+                          >
+                            <DurationFields
                               id={`${id}-value`}
-                              type="number"
-                              min={1}
-                              value={s().value ?? ""}
-                              onInput={(e) =>
-                                updateSet(i, j, { value: numberOrNull(e.currentTarget.value) })
-                              }
+                              seconds={s().value}
+                              onChange={(v) => updateSet(i, j, { value: v })}
                             />
-                          </div>
+                          </Show>
                           <div class="field">
                             <label for={`${id}-weight`}>Weight (kg)</label>
                             <input
