@@ -15,6 +15,7 @@
 #include "areas/goals/operations.h"
 #include "areas/metrics/routes.h"
 #include "areas/notes/routes.h"
+#include "areas/nutrition/operations.h"
 #include "auth/routes.h"
 #include "auth/sessions.h"
 #include "core/crypto.h"
@@ -93,6 +94,7 @@ App::App(Services& services)
   cards::add_routes(api_, services_);
   metrics::add_routes(api_, services_);
   goals::add_routes(api_, services_);
+  nutrition::add_routes(api_, services_);
 }
 
 namespace {

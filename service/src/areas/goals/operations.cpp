@@ -71,7 +71,7 @@ std::vector<Point> read_points(db::Connection& c, const std::string& account, co
 
 const std::vector<Point>& points_of(db::Connection& c, const std::string& account, const Goal& g,
                                     const Calendar& cal, PointsCache& cache) {
-  const auto key = g.source + "|" + g.metric_id.value_or("") + "|" +
+  const auto key = g.source + "|" + g.metric_id.value_or("") + "|" + g.nutrient_key.value_or("") + "|" +
                    (g.measure == "count" || g.measure == "duration" ? "rows" : "days") + "|" +
                    g.starts_on + "|" + g.ends_on.value_or("");
   auto it = cache.find(key);
@@ -214,7 +214,7 @@ void read_goal(db::Connection& c, const std::string& account, const json::object
   g.exercise_id.reset();
   g.row_min_weight_kg.reset();
   g.row_min_reps.reset();
-  g.nutrient_key.reset();
+  if (g.source != "nutrition") g.nutrient_key.reset();
 
   std::optional<std::string> tag_name;
   if (g.source == "review" && g.tag_id && !in.failed("tagId")) {

@@ -1,0 +1,19 @@
+#pragma once
+// Barcodes as printed under the bars: spaces and hyphens dropped, 8, 12, 13 or
+// 14 digits with a valid GS1 check digit. UPC-E (8 digits starting 0 or 1 that
+// are not a valid EAN-8... both are tried) is expanded to UPC-A; every code is
+// compared as its GTIN-14.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::nutrition {
+
+bool gs1_check_ok(std::string_view digits);
+// The GTIN-14 forms the typed code may stand for (an 8-digit code can be an
+// EAN-8 or a UPC-E); empty when the code is not a valid barcode.
+std::vector<std::string> gtin14_candidates(std::string_view typed);
+
+}  // namespace qv::nutrition
