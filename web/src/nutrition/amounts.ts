@@ -23,7 +23,10 @@ export const UNITS: { value: string; label: string; grams?: number; ml?: number 
 /** The "Unit" choices: the food's portions first, then the table. */
 export function unitChoices(portions: Portion[]): UnitChoice[] {
   return [
-    ...portions.map((p) => ({ value: `portion:${p.id}`, label: `${p.label} (${round(p.grams, 2)} g)` })),
+    ...portions.map((p) => ({
+      value: `portion:${p.id}`,
+      label: `${p.label} (${round(p.grams, 2)} g)`,
+    })),
     ...UNITS.map((u) => ({ value: u.value, label: u.label })),
   ];
 }

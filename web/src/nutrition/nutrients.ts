@@ -62,7 +62,16 @@ export function valueOf(n: Nutrients, key: string): number {
 }
 
 export function zeroNutrients(): Nutrients {
-  return { kcal: 0, fatG: 0, satFatG: 0, carbsG: 0, fiberG: 0, sugarG: 0, proteinG: 0, sodiumMg: 0 };
+  return {
+    kcal: 0,
+    fatG: 0,
+    satFatG: 0,
+    carbsG: 0,
+    fiberG: 0,
+    sugarG: 0,
+    proteinG: 0,
+    sodiumMg: 0,
+  };
 }
 
 /** Nutrition for a number of grams: per 100 g × grams / 100, field by field. */

@@ -28,9 +28,9 @@ export function summaryText(n: Nutrients): string {
  * The calorie split in whole percent by largest remainder: each share at
  * least 0 and the three adding up to 100; nothing when there are no calories.
  */
-export function calorieSplit(n: Pick<Nutrients, "proteinG" | "carbsG" | "fatG">):
-  | { protein: number; carbs: number; fat: number }
-  | undefined {
+export function calorieSplit(
+  n: Pick<Nutrients, "proteinG" | "carbsG" | "fatG">,
+): { protein: number; carbs: number; fat: number } | undefined {
   const parts = [n.proteinG * 4, n.carbsG * 4, n.fatG * 9].map((x) => Math.max(0, x));
   const sum = parts[0]! + parts[1]! + parts[2]!;
   if (!(sum > 0)) return undefined;

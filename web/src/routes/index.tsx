@@ -5,6 +5,7 @@ import { accountOverview } from "../account/data";
 import { goalById, goalsPage } from "../goals/data";
 import { registerMetricsCommands } from "../metrics/commands";
 import { metricById, metricsPage } from "../metrics/data";
+import { foodById, mealsList } from "../nutrition/data";
 import { canonicalise } from "./canonical";
 import AppLayout from "./(app)/layout";
 
@@ -43,6 +44,16 @@ const patterns = [
   "/goals/create",
   "/goals/:goalId",
   "/goals/:goalId/edit",
+  "/nutrition",
+  "/nutrition/add",
+  "/nutrition/entry/:entryId",
+  "/nutrition/foods",
+  "/nutrition/foods/create",
+  "/nutrition/foods/:foodId",
+  "/nutrition/foods/:foodId/edit",
+  "/nutrition/meals",
+  "/nutrition/history",
+  "/nutrition/targets",
   "/login",
   "/iam/verify",
   "/desktop/sign-in",
@@ -150,6 +161,39 @@ export const routes = (
       <Route
         path="/goals/:goalId/edit"
         component={lazy(() => import("./(app)/goals/[goalId].edit"))}
+      />
+      <Route
+        path="/nutrition"
+        component={lazy(() => import("./(app)/nutrition/index"))}
+        preload={() => void mealsList().catch(() => {})}
+      />
+      <Route path="/nutrition/add" component={lazy(() => import("./(app)/nutrition/add"))} />
+      <Route
+        path="/nutrition/entry/:entryId"
+        component={lazy(() => import("./(app)/nutrition/entry.[entryId]"))}
+      />
+      <Route path="/nutrition/foods" component={lazy(() => import("./(app)/nutrition/foods"))} />
+      <Route
+        path="/nutrition/foods/create"
+        component={lazy(() => import("./(app)/nutrition/foods.create"))}
+      />
+      <Route
+        path="/nutrition/foods/:foodId"
+        component={lazy(() => import("./(app)/nutrition/foods.[foodId]"))}
+        preload={({ params }) => void foodById(params.foodId!).catch(() => {})}
+      />
+      <Route
+        path="/nutrition/foods/:foodId/edit"
+        component={lazy(() => import("./(app)/nutrition/foods.[foodId].edit"))}
+      />
+      <Route path="/nutrition/meals" component={lazy(() => import("./(app)/nutrition/meals"))} />
+      <Route
+        path="/nutrition/history"
+        component={lazy(() => import("./(app)/nutrition/history"))}
+      />
+      <Route
+        path="/nutrition/targets"
+        component={lazy(() => import("./(app)/nutrition/targets"))}
       />
     </Route>
     <Route

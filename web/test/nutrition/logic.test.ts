@@ -77,7 +77,16 @@ describe("formatting", () => {
   it("summarises", () => {
     expect(kcalText(1234.6)).toBe("1,235 kcal");
     expect(
-      summaryText({ kcal: 500, proteinG: 30, carbsG: 50, fatG: 20, satFatG: 0, fiberG: 0, sugarG: 0, sodiumMg: 0 }),
+      summaryText({
+        kcal: 500,
+        proteinG: 30,
+        carbsG: 50,
+        fatG: 20,
+        satFatG: 0,
+        fiberG: 0,
+        sugarG: 0,
+        sodiumMg: 0,
+      }),
     ).toBe("500 kcal · 30 g protein · 50 g carbs · 20 g fat");
   });
   it.each([
@@ -94,7 +103,10 @@ describe("formatting", () => {
 describe("the estimate", () => {
   const base = { sex: "female" as const, activity: 1.375, aim: 1 };
   it.each([
-    [{ weightKg: 60, heightCm: 165, age: 30 }, { kcal: 1800, proteinG: 95 }],
+    [
+      { weightKg: 60, heightCm: 165, age: 30 },
+      { kcal: 1800, proteinG: 95 },
+    ],
     [{ weightKg: 60, heightCm: 165, age: 17 }, undefined],
     [{ weightKg: 10, heightCm: 165, age: 30 }, undefined],
     [{ weightKg: 60, heightCm: 400, age: 30 }, undefined],
