@@ -1091,6 +1091,7 @@ Json set_targets(Services& s, const std::string& account, const In& o) {
         g.id = crypto::uuid_v4();
         g.source = "nutrition";
         g.nutrient_key = w.key;
+        g.name = nutrient_by_key(w.key)->name;  // how Goals lists it
         g.measure = "sum";
         g.period = "day";
         g.target_min = w.min;
