@@ -1,6 +1,12 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { accessibilityProblems, launchBrowser, newEmail, signIn, startService } from "./harness.mjs";
+import {
+  accessibilityProblems,
+  launchBrowser,
+  newEmail,
+  signIn,
+  startService,
+} from "./harness.mjs";
 
 // The nutrition log against a real service: a shipped food logged by its portion, targets
 // from the estimate on the day and under Goals, Remove and Undo bringing back the same
@@ -37,20 +43,38 @@ async function shot(page, name) {
 
 describe("nutrition", () => {
   it("logs a food by portion, follows targets from the estimate, and undoes a removal exactly", async () => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, reducedMotion: "reduce" });
+    const context = await browser.newContext({
+      viewport: { width: 1280, height: 900 },
+      reducedMotion: "reduce",
+    });
     const page = await context.newPage();
     await signIn(page, service, newEmail("nutrition"));
     await page.goto(`${service.origin}/nutrition`);
     await page.getByText("Log what you eat and see your day add up.").waitFor();
     assert.deepEqual(await axeViolations(page), []);
+    // The day's keys: next day, back to today.
+    await page.keyboard.press("]");
+    await page.waitForURL(/\/nutrition\?date=\d{4}-\d{2}-\d{2}$/);
+    await page.getByRole("link", { name: "Back to today" }).waitFor();
+    await page.keyboard.press("t");
+    await page.waitForURL(/\/nutrition$/);
 
     // A shipped food, found by a prefix, logged by its first portion.
     await page.getByRole("link", { name: "Add to Breakfast" }).click();
     await page.getByLabel("Find a food or recipe").fill("banan");
     await page.getByRole("link", { name: "Banana, raw" }).click();
     await page.getByText("In 118 g").waitFor();
-    assert.equal(await page.getByLabel("Unit").inputValue().then((v) => v.startsWith("portion:")), true);
-    assert.equal(await page.getByLabel("Meal").locator("option:checked").textContent(), "Breakfast");
+    assert.equal(
+      await page
+        .getByLabel("Unit")
+        .inputValue()
+        .then((v) => v.startsWith("portion:")),
+      true,
+    );
+    assert.equal(
+      await page.getByLabel("Meal").locator("option:checked").textContent(),
+      "Breakfast",
+    );
     assert.deepEqual(await axeViolations(page), []);
     await shot(page, "nutrition-food");
     await page.getByRole("button", { name: "Log it" }).click();
@@ -65,14 +89,19 @@ describe("nutrition", () => {
     await page.getByLabel("What").fill("Cake");
     await page.getByLabel("Calories").fill("300");
     await page.getByRole("button", { name: "Log it" }).click();
-    await page.getByRole("region", { name: "Snacks" }).getByRole("link", { name: "Cake" }).waitFor();
+    await page
+      .getByRole("region", { name: "Snacks" })
+      .getByRole("link", { name: "Cake" })
+      .waitFor();
 
     // Targets from the estimate, on the day and as goals.
     await page.getByRole("link", { name: "Set a daily target" }).click();
     await page.getByLabel("Weight (kg)").fill("60");
     await page.getByLabel("Height (cm)").fill("165");
     await page.getByLabel("Age").fill("30");
-    await page.getByText("About 1,800 kcal and 95 g protein a day. An estimate, not medical advice.").waitFor();
+    await page
+      .getByText("About 1,800 kcal and 95 g protein a day. An estimate, not medical advice.")
+      .waitFor();
     assert.deepEqual(await axeViolations(page), []);
     await page.getByRole("button", { name: "Use these" }).click();
     assert.equal(await page.getByLabel("Calories: at least (kcal)").inputValue(), "1700");
@@ -87,6 +116,7 @@ describe("nutrition", () => {
 
     // Remove and Undo: the same entry with the same numbers.
     await breakfast.getByRole("link", { name: "Banana, raw" }).click();
+    await page.waitForURL(/\/nutrition\/entry\//);
     const entryUrl = page.url();
     await page.getByText("As it was when you logged it.").waitFor();
     assert.deepEqual(await axeViolations(page), []);

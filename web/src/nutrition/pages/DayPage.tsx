@@ -1,4 +1,6 @@
-import { A, createAsync, useSearchParams } from "@solidjs/router";
+import { A, createAsync, useNavigate, useSearchParams } from "@solidjs/router";
+import { useCommandModule } from "../../lib/core/commands/solid";
+import { registerNutritionCommands, type DayCommandContext } from "../commands";
 import { createSignal, For, Show } from "solid-js";
 import { displayMessage } from "../../lib/core/api/errors";
 import { useToday } from "../../metrics/common";
@@ -63,6 +65,16 @@ export default function DayPage() {
   const today = useToday();
   const day = () => dayParam(search.date) ?? today();
   const data = createAsync(() => nutritionDay(day()));
+  const navigate = useNavigate();
+  registerNutritionCommands();
+  useCommandModule("nutrition.day", (): DayCommandContext => ({
+    go: (path) => navigate(path),
+    previous: dayLink(addDay(day(), -1), today()),
+    next: dayLink(addDay(day(), 1), today()),
+    today: "/nutrition",
+    add: withQuery("/nutrition/add", { date: day() === today() ? undefined : day() }),
+    onToday: day() === today(),
+  }));
   const [copyNote, setCopyNote] = createSignal<string>();
   const entries = () => data()?.meals.flatMap((m) => m.entries) ?? [];
   const future = () => day() > today();
