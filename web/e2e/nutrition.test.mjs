@@ -139,4 +139,33 @@ describe("nutrition", () => {
     await shot(page, "nutrition-history");
     await context.close();
   });
+
+  it("checks typed barcodes in the page, and keeps a code learned from the label for the next time", async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, reducedMotion: "reduce" });
+    const page = await context.newPage();
+    await signIn(page, service, newEmail("barcode"));
+    await page.goto(`${service.origin}/nutrition/add`);
+    await page.getByRole("link", { name: "Barcode", exact: true }).waitFor();
+    await page.goto(`${service.origin}/nutrition/scan`);
+    const digits = page.getByLabel("Digits under the barcode");
+    await digits.fill("4006381333932");
+    await page.getByRole("button", { name: "Find it" }).click();
+    await page.getByText("Type the 8 to 14 digits under the barcode.").waitFor();
+    await digits.fill("4006 3813-33931");
+    await page.getByRole("button", { name: "Find it" }).click();
+    await page.getByRole("link", { name: "Add it from the label" }).click();
+    await page.getByLabel("Name").fill("Pencil mints");
+    await page.getByLabel("Calories (kcal)").fill("120");
+    await page.getByLabel("These numbers are for (g)").fill("30");
+    await page.getByRole("button", { name: "Save" }).click();
+    await page.getByRole("heading", { name: "Pencil mints" }).waitFor();
+    await page.getByText("In 100 g").waitFor();
+    assert.match(await page.locator("main").innerText(), /400 kcal/);
+    await page.goto(`${service.origin}/nutrition/scan`);
+    assert.deepEqual(await axeViolations(page), []);
+    await page.getByLabel("Digits under the barcode").fill("4006381333931");
+    await page.getByRole("button", { name: "Find it" }).click();
+    await page.getByRole("heading", { name: "Pencil mints" }).waitFor();
+    await context.close();
+  });
 });

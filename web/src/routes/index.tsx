@@ -54,6 +54,7 @@ const patterns = [
   "/nutrition/meals",
   "/nutrition/history",
   "/nutrition/targets",
+  "/nutrition/scan",
   "/login",
   "/iam/verify",
   "/desktop/sign-in",
@@ -195,6 +196,7 @@ export const routes = (
         path="/nutrition/targets"
         component={lazy(() => import("./(app)/nutrition/targets"))}
       />
+      <Route path="/nutrition/scan" component={lazy(() => import("./(app)/nutrition/scan"))} />
     </Route>
     <Route
       path="/login"

@@ -143,6 +143,9 @@ export default function AddPage() {
           onInput={(e) => typed(e.currentTarget.value)}
         />
       </div>
+      <A class="button" href="/nutrition/scan">
+        Barcode
+      </A>
       <Show when={error()}>
         <p class="field-error" role="alert">
           {error()}
