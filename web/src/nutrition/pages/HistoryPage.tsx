@@ -94,24 +94,26 @@ export default function HistoryPage() {
               <p>{within()}</p>
             </Show>
             <h2>On an average logged day</h2>
-            <dl class="stat-grid">
-              <div>
-                <dt>Calories</dt>
-                <dd>{kcalText(average("kcal"))}</dd>
-              </div>
-              <div>
-                <dt>Protein</dt>
-                <dd>{amountText(average("proteinG"), "g")}</dd>
-              </div>
-              <div>
-                <dt>Carbs</dt>
-                <dd>{amountText(average("carbsG"), "g")}</dd>
-              </div>
-              <div>
-                <dt>Fat</dt>
-                <dd>{amountText(average("fatG"), "g")}</dd>
-              </div>
-            </dl>
+            <div class="nutrition-facts">
+              <dl>
+                <div>
+                  <dt>Calories</dt>
+                  <dd>{kcalText(average("kcal"))}</dd>
+                </div>
+                <div>
+                  <dt>Protein</dt>
+                  <dd>{amountText(average("proteinG"), "g")}</dd>
+                </div>
+                <div>
+                  <dt>Carbs</dt>
+                  <dd>{amountText(average("carbsG"), "g")}</dd>
+                </div>
+                <div>
+                  <dt>Fat</dt>
+                  <dd>{amountText(average("fatG"), "g")}</dd>
+                </div>
+              </dl>
+            </div>
             <h2>Days</h2>
             <ul class="nutrition-list">
               <For each={[...d().days].reverse()}>
