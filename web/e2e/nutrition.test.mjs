@@ -141,7 +141,10 @@ describe("nutrition", () => {
   });
 
   it("checks typed barcodes in the page, and keeps a code learned from the label for the next time", async () => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, reducedMotion: "reduce" });
+    const context = await browser.newContext({
+      viewport: { width: 1280, height: 900 },
+      reducedMotion: "reduce",
+    });
     const page = await context.newPage();
     await signIn(page, service, newEmail("barcode"));
     await page.goto(`${service.origin}/nutrition/add`);
@@ -166,6 +169,39 @@ describe("nutrition", () => {
     await page.getByLabel("Digits under the barcode").fill("4006381333931");
     await page.getByRole("button", { name: "Find it" }).click();
     await page.getByRole("heading", { name: "Pencil mints" }).waitFor();
+    await context.close();
+  });
+
+  it("meals are renamed and moved as you go; the food pages pass axe", async () => {
+    const context = await browser.newContext({
+      viewport: { width: 1280, height: 900 },
+      reducedMotion: "reduce",
+    });
+    const page = await context.newPage();
+    await signIn(page, service, newEmail("meals"));
+    await page.goto(`${service.origin}/nutrition`);
+    await page.getByRole("link", { name: "Edit meals" }).click();
+    await page.getByLabel("New meal").fill("Pre-workout");
+    await page.getByRole("button", { name: "Add" }).click();
+    await page.getByRole("button", { name: "Move Pre-workout up" }).waitFor();
+    assert.deepEqual(await axeViolations(page), []);
+    await page.getByRole("button", { name: "Move Pre-workout up" }).click();
+    await page.waitForFunction(
+      () =>
+        [...document.querySelectorAll("input[id$='-name']")].map((i) => i.value)[3] ===
+        "Pre-workout",
+    );
+    await page.goto(`${service.origin}/nutrition`);
+    await page.getByRole("heading", { name: "Snacks" }).waitFor();
+    const headings = await page.getByRole("heading", { level: 2 }).allInnerTexts();
+    assert.deepEqual(headings.slice(1), ["Breakfast", "Lunch", "Dinner", "Pre-workout", "Snacks"]);
+    for (const path of ["/nutrition/foods", "/nutrition/foods/create"]) {
+      await page.goto(`${service.origin}${path}`);
+      await page.getByRole("heading", { level: 1 }).waitFor();
+      assert.deepEqual(await axeViolations(page), [], path);
+    }
+    await page.getByRole("button", { name: "Save" }).click();
+    await page.getByText("Give the food a name").waitFor();
     await context.close();
   });
 });
