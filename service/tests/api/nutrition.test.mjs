@@ -195,6 +195,9 @@ test("targets are goals: kept keys update in place, dropped ones archive, set ag
   assert.equal(goal.source, "nutrition");
   assert.equal(goal.status.value, 92);
   assert.equal(goal.status.met, false);
+  // Listed together, each goal counts its own nutrient.
+  const listed = (await ok(ada.get("/api/goals"))).items;
+  assert.deepEqual(listed.map((g) => [g.name, g.status.value]).sort(), [["Calories", 600], ["Protein", 92]]);
 
   const second = await ok(put(ada, "/api/nutrition/targets", { targets: [{ nutrientKey: "protein", min: 60, max: null }] }));
   assert.deepEqual(second.items.map((t) => [t.nutrientKey, t.goalId, t.min, t.max]), [["protein", proteinGoal, 60, null]]);

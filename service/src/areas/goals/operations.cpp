@@ -71,7 +71,8 @@ std::vector<Point> read_points(db::Connection& c, const std::string& account, co
 
 const std::vector<Point>& points_of(db::Connection& c, const std::string& account, const Goal& g,
                                     const Calendar& cal, PointsCache& cache) {
-  const auto key = g.source + "|" + g.metric_id.value_or("") + "|" + g.nutrient_key.value_or("") + "|" +
+  const auto key = g.source + "|" + g.metric_id.value_or("") + "|" + g.tag_id.value_or("") + "|" +
+                   g.nutrient_key.value_or("") + "|" +
                    (g.measure == "count" || g.measure == "duration" ? "rows" : "days") + "|" +
                    g.starts_on + "|" + g.ends_on.value_or("");
   auto it = cache.find(key);

@@ -23,7 +23,9 @@ std::optional<std::string> upce_to_upca(std::string_view e) {
   const std::string_view m = e.substr(1, 6);
   std::string body;  // manufacturer (5) + product (5)
   switch (m[5]) {
-    case '0': case '1': case '2':
+    case '0':
+    case '1':
+    case '2':
       body = std::string(m.substr(0, 2)) + m[5] + "0000" + std::string(m.substr(2, 3));
       break;
     case '3':

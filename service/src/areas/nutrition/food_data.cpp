@@ -20,7 +20,8 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
   std::size_t start = 0;
   for (;;) {
     auto at = s.find(sep, start);
-    out.push_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    out.push_back(
+        s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
     if (at == std::string_view::npos) return out;
     start = at + 1;
   }
@@ -30,14 +31,16 @@ double number(std::string_view s, std::size_t line) {
   double v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc{} || p != s.data() + s.size() || v < 0)
-    throw std::runtime_error("food data line " + std::to_string(line) + ": bad number '" + std::string(s) + "'");
+    throw std::runtime_error("food data line " + std::to_string(line) + ": bad number '" +
+                             std::string(s) + "'");
   return v;
 }
 
 }  // namespace
 
 std::vector<ShippedFood> parse_food_data(std::string_view text) {
-  static const char* fields[] = {"kcal", "proteinG", "fatG", "satFatG", "carbsG", "fiberG", "sugarG", "sodiumMg"};
+  static const char* fields[] = {"kcal",   "proteinG", "fatG",   "satFatG",
+                                 "carbsG", "fiberG",   "sugarG", "sodiumMg"};
   std::vector<ShippedFood> out;
   std::size_t n = 0;
   for (auto line : split(text, '\n')) {
@@ -45,7 +48,8 @@ std::vector<ShippedFood> parse_food_data(std::string_view text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
     auto cols = split(line, '\t');
-    if (cols.size() != 13) throw std::runtime_error("food data line " + std::to_string(n) + ": 13 columns expected");
+    if (cols.size() != 13)
+      throw std::runtime_error("food data line " + std::to_string(n) + ": 13 columns expected");
     ShippedFood row;
     row.fdc_id = std::string(cols[0]);
     auto& f = row.food;
@@ -60,7 +64,8 @@ std::vector<ShippedFood> parse_food_data(std::string_view text) {
     if (!cols[12].empty()) {
       for (auto p : split(cols[12], '|')) {
         auto eq = p.rfind('=');
-        if (eq == std::string_view::npos) throw std::runtime_error("food data line " + std::to_string(n) + ": portion");
+        if (eq == std::string_view::npos)
+          throw std::runtime_error("food data line " + std::to_string(n) + ": portion");
         Portion portion;
         portion.label = std::string(p.substr(0, eq));
         portion.grams = number(p.substr(eq + 1), n);
@@ -106,9 +111,13 @@ void load_shipped_foods(db::Database& db) {
            f.density ? db::Value(*f.density) : db::Value(nullptr), f.attribution, stamp, stamp});
     }
     // Foods dropped from the file go; entries keep the numbers they counted.
-    c.run("DELETE FROM nutrition_foods WHERE account_id IS NULL AND source = 'usda' AND updated_at <> ?", {stamp});
+    c.run(
+        "DELETE FROM nutrition_foods WHERE account_id IS NULL AND source = 'usda' AND updated_at "
+        "<> ?",
+        {stamp});
     c.run("DELETE FROM nutrition_data_versions WHERE name = 'usda'");
-    c.run("INSERT INTO nutrition_data_versions (name, version, loaded_at) VALUES ('usda', ?, ?)", {version, stamp});
+    c.run("INSERT INTO nutrition_data_versions (name, version, loaded_at) VALUES ('usda', ?, ?)",
+          {version, stamp});
   });
 }
 

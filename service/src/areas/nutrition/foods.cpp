@@ -31,7 +31,8 @@ std::vector<Portion> portions_of(const std::string& text) {
     Portion portion;
     if (auto* id = o.if_contains("id"); id && id->is_string()) portion.id = id->as_string();
     if (auto* l = o.if_contains("label"); l && l->is_string()) portion.label = l->as_string();
-    if (auto* g = o.if_contains("grams"); g && g->is_number()) portion.grams = g->to_number<double>();
+    if (auto* g = o.if_contains("grams"); g && g->is_number())
+      portion.grams = g->to_number<double>();
     out.push_back(std::move(portion));
   }
   return out;
@@ -39,7 +40,8 @@ std::vector<Portion> portions_of(const std::string& text) {
 
 std::string portions_text(const std::vector<Portion>& portions) {
   json::array a;
-  for (const auto& p : portions) a.push_back(json::object{{"id", p.id}, {"label", p.label}, {"grams", p.grams}});
+  for (const auto& p : portions)
+    a.push_back(json::object{{"id", p.id}, {"label", p.label}, {"grams", p.grams}});
   return json::serialize(a);
 }
 
@@ -66,7 +68,9 @@ json::object food_json(const Food& f) {
   for (const auto& p : f.portions) {
     portions.push_back(json::object{{"id", p.id}, {"label", p.label}, {"grams", p.grams}});
   }
-  auto opt = [](const std::optional<std::string>& v) { return v ? json::value(*v) : json::value(nullptr); };
+  auto opt = [](const std::optional<std::string>& v) {
+    return v ? json::value(*v) : json::value(nullptr);
+  };
   return {{"id", f.id},
           {"name", f.name},
           {"brand", opt(f.brand)},
@@ -84,9 +88,10 @@ json::object food_json(const Food& f) {
 
 std::optional<Food> readable_food(db::Connection& c, const std::string& account,
                                   const std::string& id) {
-  auto r = c.run(std::string("SELECT ") + kFoodColumns +
-                     " FROM nutrition_foods f WHERE f.id = ? AND (f.account_id = ? OR f.account_id IS NULL)",
-                 {id, account});
+  auto r = c.run(
+      std::string("SELECT ") + kFoodColumns +
+          " FROM nutrition_foods f WHERE f.id = ? AND (f.account_id = ? OR f.account_id IS NULL)",
+      {id, account});
   if (r.rows.empty()) return std::nullopt;
   return food_of(r.rows.front());
 }

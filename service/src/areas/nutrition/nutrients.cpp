@@ -8,29 +8,31 @@ namespace qv::nutrition {
 namespace json = boost::json;
 
 const std::vector<Nutrient>& main_nutrients() {
-  static const std::vector<Nutrient> all{
-      {"kcal", "kcal", "Calories", "kcal"},      {"fat", "fatG", "Fat", "g"},
-      {"sat_fat", "satFatG", "Saturated fat", "g"}, {"carbs", "carbsG", "Carbs", "g"},
-      {"fiber", "fiberG", "Fiber", "g"},         {"sugar", "sugarG", "Sugar", "g"},
-      {"protein", "proteinG", "Protein", "g"},   {"sodium", "sodiumMg", "Sodium", "mg"}};
+  static const std::vector<Nutrient> all{{"kcal", "kcal", "Calories", "kcal"},
+                                         {"fat", "fatG", "Fat", "g"},
+                                         {"sat_fat", "satFatG", "Saturated fat", "g"},
+                                         {"carbs", "carbsG", "Carbs", "g"},
+                                         {"fiber", "fiberG", "Fiber", "g"},
+                                         {"sugar", "sugarG", "Sugar", "g"},
+                                         {"protein", "proteinG", "Protein", "g"},
+                                         {"sodium", "sodiumMg", "Sodium", "mg"}};
   return all;
 }
 
 const std::vector<Nutrient>& other_nutrients() {
-  static const std::vector<Nutrient> all{
-      {"added_sugar", "added_sugar", "Added sugars", "g"},
-      {"trans_fat", "trans_fat", "Trans fat", "g"},
-      {"cholesterol", "cholesterol", "Cholesterol", "mg"},
-      {"potassium", "potassium", "Potassium", "mg"},
-      {"calcium", "calcium", "Calcium", "mg"},
-      {"iron", "iron", "Iron", "mg"},
-      {"magnesium", "magnesium", "Magnesium", "mg"},
-      {"zinc", "zinc", "Zinc", "mg"},
-      {"vitamin_a", "vitamin_a", "Vitamin A", "µg"},
-      {"vitamin_c", "vitamin_c", "Vitamin C", "mg"},
-      {"vitamin_d", "vitamin_d", "Vitamin D", "µg"},
-      {"vitamin_b12", "vitamin_b12", "Vitamin B12", "µg"},
-      {"folate", "folate", "Folate", "µg"}};
+  static const std::vector<Nutrient> all{{"added_sugar", "added_sugar", "Added sugars", "g"},
+                                         {"trans_fat", "trans_fat", "Trans fat", "g"},
+                                         {"cholesterol", "cholesterol", "Cholesterol", "mg"},
+                                         {"potassium", "potassium", "Potassium", "mg"},
+                                         {"calcium", "calcium", "Calcium", "mg"},
+                                         {"iron", "iron", "Iron", "mg"},
+                                         {"magnesium", "magnesium", "Magnesium", "mg"},
+                                         {"zinc", "zinc", "Zinc", "mg"},
+                                         {"vitamin_a", "vitamin_a", "Vitamin A", "µg"},
+                                         {"vitamin_c", "vitamin_c", "Vitamin C", "mg"},
+                                         {"vitamin_d", "vitamin_d", "Vitamin D", "µg"},
+                                         {"vitamin_b12", "vitamin_b12", "Vitamin B12", "µg"},
+                                         {"folate", "folate", "Folate", "µg"}};
   return all;
 }
 
@@ -97,10 +99,9 @@ struct UnitFactor {
   bool volume;
 };
 constexpr UnitFactor kUnits[] = {
-    {"g", 1, false},        {"kg", 1000, false},   {"oz", 28.3495, false},
-    {"lb", 453.592, false}, {"ml", 1, true},       {"l", 1000, true},
-    {"tsp", 4.92892, true}, {"tbsp", 14.7868, true}, {"cup", 236.588, true},
-    {"floz", 29.5735, true}};
+    {"g", 1, false},        {"kg", 1000, false},    {"oz", 28.3495, false}, {"lb", 453.592, false},
+    {"ml", 1, true},        {"l", 1000, true},      {"tsp", 4.92892, true}, {"tbsp", 14.7868, true},
+    {"cup", 236.588, true}, {"floz", 29.5735, true}};
 }  // namespace
 
 bool is_unit(std::string_view unit) {

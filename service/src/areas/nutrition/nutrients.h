@@ -14,7 +14,7 @@ struct Nutrient {
   const char* key;    // the goal's nutrientKey
   const char* field;  // the record's field
   const char* name;
-  const char* unit;   // kcal, g or mg
+  const char* unit;  // kcal, g or mg
 };
 
 // The eight in their order.
@@ -40,7 +40,6 @@ struct Portion {
 bool is_unit(std::string_view unit);
 std::optional<double> grams_of(double amount, std::string_view unit,
                                const std::optional<std::string>& portion_id,
-                               const std::vector<Portion>& portions,
-                               std::optional<double> density);
+                               const std::vector<Portion>& portions, std::optional<double> density);
 
 }  // namespace qv::nutrition

@@ -7,6 +7,7 @@
 
 #include "areas/goals/store.h"
 #include "areas/metrics/input.h"
+#include "areas/metrics/units.h"
 #include "areas/nutrition/barcode.h"
 #include "areas/nutrition/foods.h"
 #include "areas/nutrition/nutrients.h"
@@ -15,7 +16,6 @@
 #include "core/days.h"
 #include "core/fields.h"
 #include "core/problem.h"
-#include "areas/metrics/units.h"
 
 namespace qv::nutrition {
 
@@ -46,7 +46,9 @@ auto write(Services& s, const std::string& account, F&& f) {
 json::value opt(const std::optional<std::string>& v) {
   return v ? json::value(*v) : json::value(nullptr);
 }
-json::value opt(const std::optional<double>& v) { return v ? json::value(*v) : json::value(nullptr); }
+json::value opt(const std::optional<double>& v) {
+  return v ? json::value(*v) : json::value(nullptr);
+}
 
 std::optional<double> optional_real(const db::Row& r, std::size_t i) {
   if (auto t = r.optional_text(i)) return std::stod(*t);
@@ -164,9 +166,11 @@ void read_food(const In& o, Food& f) {
         const auto field = "portions/" + std::to_string(i++);
         const auto* label = item.is_object() ? item.as_object().if_contains("label") : nullptr;
         const auto* grams = item.is_object() ? item.as_object().if_contains("grams") : nullptr;
-        std::string text = label && label->is_string() ? fields::trim(std::string(label->as_string())) : "";
+        std::string text =
+            label && label->is_string() ? fields::trim(std::string(label->as_string())) : "";
         const double g = grams && grams->is_number() ? grams->to_number<double>() : NAN;
-        if (text.empty() || fields::code_points(text) > 100 || !std::isfinite(g) || g <= 0 || g > 10000) {
+        if (text.empty() || fields::code_points(text) > 100 || !std::isfinite(g) || g <= 0 ||
+            g > 10000) {
           in.fail(field, "Each portion needs a name and a weight");
           continue;
         }
@@ -200,7 +204,8 @@ void read_food(const In& o, Food& f) {
 
 void insert_food(db::Connection& c, const Food& f) {
   c.run(
-      "INSERT INTO nutrition_foods (id, account_id, source, name, brand, category, per100g, portions,"
+      "INSERT INTO nutrition_foods (id, account_id, source, name, brand, category, per100g, "
+      "portions,"
       " density_g_per_ml, barcode, attribution, created_at, updated_at)"
       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {f.id, f.account_id ? db::Value(*f.account_id) : db::Value(nullptr), f.source, f.name,
@@ -273,7 +278,9 @@ json::object entry_json(const Entry& e) {
 
 void save_entry(db::Connection& c, const std::string& account, const Entry& e, bool insert) {
   std::vector<db::Value> p{
-      e.date, e.meal_id, e.kind,
+      e.date,
+      e.meal_id,
+      e.kind,
       e.name ? db::Value(*e.name) : db::Value(nullptr),
       e.food_id ? db::Value(*e.food_id) : db::Value(nullptr),
       e.amount ? db::Value(*e.amount) : db::Value(nullptr),
@@ -283,7 +290,8 @@ void save_entry(db::Connection& c, const std::string& account, const Entry& e, b
       e.per100g ? db::Value(json::serialize(*e.per100g)) : db::Value(nullptr),
       e.density ? db::Value(*e.density) : db::Value(nullptr),
       e.kind == "food" ? db::Value(portions_text(e.portions)) : db::Value(nullptr),
-      json::serialize(e.nutrition), static_cast<std::int64_t>(e.untracked ? 1 : 0)};
+      json::serialize(e.nutrition),
+      static_cast<std::int64_t>(e.untracked ? 1 : 0)};
   if (insert) {
     p.insert(p.begin(), e.id);
     p.insert(p.begin() + 1, account);
@@ -318,15 +326,18 @@ void count_entry(Entry& e) {
   }
 }
 
-std::optional<Entry> live_entry(db::Connection& c, const std::string& account, const std::string& id) {
-  auto r = c.run(std::string("SELECT ") + kEntryColumns +
-                     " FROM nutrition_entries WHERE account_id = ? AND id = ? AND deleted_at IS NULL",
-                 {account, id});
+std::optional<Entry> live_entry(db::Connection& c, const std::string& account,
+                                const std::string& id) {
+  auto r =
+      c.run(std::string("SELECT ") + kEntryColumns +
+                " FROM nutrition_entries WHERE account_id = ? AND id = ? AND deleted_at IS NULL",
+            {account, id});
   if (r.rows.empty()) return std::nullopt;
   return entry_of(r.rows.front());
 }
 
-std::vector<Entry> entries_on(db::Connection& c, const std::string& account, const std::string& day) {
+std::vector<Entry> entries_on(db::Connection& c, const std::string& account,
+                              const std::string& day) {
   std::vector<Entry> out;
   for (const auto& r : c.run(std::string("SELECT ") + kEntryColumns +
                                  " FROM nutrition_entries WHERE account_id = ? AND date = ? AND"
@@ -337,9 +348,11 @@ std::vector<Entry> entries_on(db::Connection& c, const std::string& account, con
   return out;
 }
 
-void check_room(db::Connection& c, const std::string& account, const std::string& day, std::size_t adding) {
+void check_room(db::Connection& c, const std::string& account, const std::string& day,
+                std::size_t adding) {
   auto r = c.run(
-      "SELECT COUNT(*) FROM nutrition_entries WHERE account_id = ? AND date = ? AND deleted_at IS NULL",
+      "SELECT COUNT(*) FROM nutrition_entries WHERE account_id = ? AND date = ? AND deleted_at IS "
+      "NULL",
       {account, day});
   if (static_cast<std::size_t>(r.rows.front().integer(0)) + adding > kMaxEntriesADay) {
     throw invalid({{"date", "invalid", "At most 500 entries a day"}});
@@ -356,7 +369,10 @@ struct Meal {
 };
 
 json::object meal_json(const Meal& m) {
-  return {{"id", m.id}, {"name", m.name}, {"defaultTime", opt(m.default_time)}, {"position", m.position}};
+  return {{"id", m.id},
+          {"name", m.name},
+          {"defaultTime", opt(m.default_time)},
+          {"position", m.position}};
 }
 
 std::vector<Meal> meals_of(db::Connection& c, const std::string& account, bool with_hidden) {
@@ -378,10 +394,11 @@ void ensure_meals(db::Connection& c, const std::string& account) {
       {"Breakfast", "07:30"}, {"Lunch", "12:30"}, {"Dinner", "19:00"}, {"Snacks", nullptr}};
   std::int64_t pos = 0;
   for (const auto& [name, time] : defaults) {
-    c.run("INSERT INTO nutrition_meals (id, account_id, name, default_time, position, created_at)"
-          " VALUES (?, ?, ?, ?, ?, ?)",
-          {crypto::uuid_v4(), account, name, time ? db::Value(time) : db::Value(nullptr), pos++,
-           now_text()});
+    c.run(
+        "INSERT INTO nutrition_meals (id, account_id, name, default_time, position, created_at)"
+        " VALUES (?, ?, ?, ?, ?, ?)",
+        {crypto::uuid_v4(), account, name, time ? db::Value(time) : db::Value(nullptr), pos++,
+         now_text()});
   }
 }
 
@@ -399,9 +416,10 @@ std::vector<Meal> meals_in_use(Services& s, const std::string& account, bool wit
 }
 
 Meal must_meal(db::Connection& c, const std::string& account, const std::string& id) {
-  auto r = c.run("SELECT id, name, default_time, position, hidden FROM nutrition_meals"
-                 " WHERE account_id = ? AND id = ?",
-                 {account, id});
+  auto r = c.run(
+      "SELECT id, name, default_time, position, hidden FROM nutrition_meals"
+      " WHERE account_id = ? AND id = ?",
+      {account, id});
   if (r.rows.empty()) throw not_found("This meal no longer exists.");
   const auto& row = r.rows.front();
   return {row.text(0), row.text(1), row.optional_text(2), row.integer(3), row.flag(4)};
@@ -423,11 +441,12 @@ struct TargetGoal {
 
 std::vector<TargetGoal> target_goals(db::Connection& c, const std::string& account) {
   std::vector<TargetGoal> out;
-  for (const auto& r : c.run("SELECT id, nutrient_key, target_min, target_max, archived_at FROM goals"
-                             " WHERE account_id = ? AND source = 'nutrition' AND nutrient_key IS NOT NULL"
-                             " ORDER BY position, id",
-                             {account})
-                           .rows) {
+  for (const auto& r :
+       c.run("SELECT id, nutrient_key, target_min, target_max, archived_at FROM goals"
+             " WHERE account_id = ? AND source = 'nutrition' AND nutrient_key IS NOT NULL"
+             " ORDER BY position, id",
+             {account})
+           .rows) {
     out.push_back({r.text(0), r.text(1), optional_real(r, 2), optional_real(r, 3), !r.is_null(4)});
   }
   return out;
@@ -437,7 +456,8 @@ json::array targets_json(const std::vector<TargetGoal>& goals) {
   json::array items;
   for (const auto& g : goals) {
     if (g.archived) continue;
-    items.push_back(json::object{{"goalId", g.goal_id}, {"nutrientKey", g.key}, {"min", opt(g.min)}, {"max", opt(g.max)}});
+    items.push_back(json::object{
+        {"goalId", g.goal_id}, {"nutrientKey", g.key}, {"min", opt(g.min)}, {"max", opt(g.max)}});
   }
   return items;
 }
@@ -489,8 +509,8 @@ Json search_foods(Services& s, const std::string& account, const In& o) {
     in.finish();
     auto foods = read(s, [&](db::Connection& c) {
       std::vector<Food> out;
-      std::string sql = std::string("SELECT ") + kFoodColumns +
-                        " FROM nutrition_foods f WHERE f.account_id = ?";
+      std::string sql =
+          std::string("SELECT ") + kFoodColumns + " FROM nutrition_foods f WHERE f.account_id = ?";
       if (untracked) sql += " AND f.per100g IS NULL";
       sql += " ORDER BY f.name, f.id LIMIT ? OFFSET ?";
       for (const auto& r : c.run(sql, {account, static_cast<std::int64_t>(limit + 1),
@@ -500,12 +520,13 @@ Json search_foods(Services& s, const std::string& account, const In& o) {
       return out;
     });
     json::array items;
-    for (std::size_t i = 0; i < foods.size() && i < limit; ++i) items.push_back(food_json(foods[i]));
+    for (std::size_t i = 0; i < foods.size() && i < limit; ++i)
+      items.push_back(food_json(foods[i]));
     return json::object{
         {"items", std::move(items)},
-        {"nextCursor", foods.size() > limit
-                           ? json::value(metrics::next_cursor(s.secret_key, account, "foods", offset + limit))
-                           : json::value(nullptr)}};
+        {"nextCursor", foods.size() > limit ? json::value(metrics::next_cursor(
+                                                  s.secret_key, account, "foods", offset + limit))
+                                            : json::value(nullptr)}};
   }
   const auto limit = metrics::page_limit(o, 20, 50);
   in.finish();
@@ -522,20 +543,24 @@ Json search_foods(Services& s, const std::string& account, const In& o) {
   const std::string uses =
       "(SELECT COUNT(*) FROM nutrition_entries e WHERE e.account_id = ? AND e.food_id = f.id)";
   const std::string last =
-      "(SELECT MAX(e.created_at) FROM nutrition_entries e WHERE e.account_id = ? AND e.food_id = f.id)";
+      "(SELECT MAX(e.created_at) FROM nutrition_entries e WHERE e.account_id = ? AND e.food_id = "
+      "f.id)";
   std::string sql;
   if (sqlite) {
     sql = std::string("SELECT ") + kFoodColumns +
           " FROM nutrition_foods_fts JOIN nutrition_foods f ON f.seq = nutrition_foods_fts.rowid"
           " WHERE nutrition_foods_fts MATCH ? AND (f.account_id = ? OR f.account_id IS NULL)"
-          " ORDER BY (f.account_id IS NULL), " + uses + " DESC, COALESCE(" + last +
+          " ORDER BY (f.account_id IS NULL), " +
+          uses + " DESC, COALESCE(" + last +
           ", '') DESC, bm25(nutrition_foods_fts), length(f.name), f.name, f.id LIMIT ?";
   } else {
     sql = std::string("SELECT ") + kFoodColumns +
           " FROM nutrition_foods f WHERE f.search @@ to_tsquery('simple', ?) AND"
           " (f.account_id = ? OR f.account_id IS NULL)"
-          " ORDER BY (f.account_id IS NULL), " + uses + " DESC, COALESCE(" + last +
-          ", '') DESC, ts_rank(f.search, to_tsquery('simple', ?)) DESC, length(f.name), f.name, f.id LIMIT ?";
+          " ORDER BY (f.account_id IS NULL), " +
+          uses + " DESC, COALESCE(" + last +
+          ", '') DESC, ts_rank(f.search, to_tsquery('simple', ?)) DESC, length(f.name), f.name, "
+          "f.id LIMIT ?";
   }
   std::vector<db::Value> params{expression, account, account, account};
   if (!sqlite) params.push_back(expression);
@@ -567,7 +592,8 @@ Json create_food(Services& s, const std::string& account, const In& o) {
   f.created_at = f.updated_at = now_text();
   write(s, account, [&](db::Connection& c) {
     auto r = c.run("SELECT COUNT(*) FROM nutrition_foods WHERE account_id = ?", {account});
-    if (r.rows.front().integer(0) >= 100000) throw invalid({{"name", "invalid", "At most 100,000 foods of your own"}});
+    if (r.rows.front().integer(0) >= 100000)
+      throw invalid({{"name", "invalid", "At most 100,000 foods of your own"}});
     insert_food(c, f);
     return 0;
   });
@@ -581,20 +607,22 @@ Json update_food(Services& s, const std::string& account, const In& o) {
     const bool had_numbers = f.per100g.has_value();
     read_food(o, f);
     f.updated_at = now_text();
-    c.run("UPDATE nutrition_foods SET name = ?, brand = ?, category = ?, per100g = ?, portions = ?,"
-          " density_g_per_ml = ?, barcode = ?, updated_at = ? WHERE account_id = ? AND id = ?",
-          {f.name, f.brand ? db::Value(*f.brand) : db::Value(nullptr),
-           f.category ? db::Value(*f.category) : db::Value(nullptr),
-           f.per100g ? db::Value(json::serialize(*f.per100g)) : db::Value(nullptr),
-           portions_text(f.portions), f.density ? db::Value(*f.density) : db::Value(nullptr),
-           f.barcode ? db::Value(*f.barcode) : db::Value(nullptr), f.updated_at, account, id});
+    c.run(
+        "UPDATE nutrition_foods SET name = ?, brand = ?, category = ?, per100g = ?, portions = ?,"
+        " density_g_per_ml = ?, barcode = ?, updated_at = ? WHERE account_id = ? AND id = ?",
+        {f.name, f.brand ? db::Value(*f.brand) : db::Value(nullptr),
+         f.category ? db::Value(*f.category) : db::Value(nullptr),
+         f.per100g ? db::Value(json::serialize(*f.per100g)) : db::Value(nullptr),
+         portions_text(f.portions), f.density ? db::Value(*f.density) : db::Value(nullptr),
+         f.barcode ? db::Value(*f.barcode) : db::Value(nullptr), f.updated_at, account, id});
     // Entries counted as nothing take the numbers now given; counted ones
     // keep theirs.
     (void)had_numbers;
     if (f.per100g) {
-      auto r = c.run(std::string("SELECT ") + kEntryColumns +
-                         " FROM nutrition_entries WHERE account_id = ? AND food_id = ? AND untracked = 1",
-                     {account, id});
+      auto r = c.run(
+          std::string("SELECT ") + kEntryColumns +
+              " FROM nutrition_entries WHERE account_id = ? AND food_id = ? AND untracked = 1",
+          {account, id});
       for (const auto& row : r.rows) {
         auto e = entry_of(row);
         e.per100g = f.per100g;
@@ -624,7 +652,8 @@ Json find_barcode(Services& s, const std::string& account, const In& o) {
   Input in(o);
   const auto code = in.text("code").value_or("");
   const auto candidates = gtin14_candidates(code);
-  if (candidates.empty()) throw invalid({{"code", "invalid", "Type the 8 to 14 digits under the barcode."}});
+  if (candidates.empty())
+    throw invalid({{"code", "invalid", "Type the 8 to 14 digits under the barcode."}});
   in.finish();
   auto f = read(s, [&](db::Connection& c) -> std::optional<Food> {
     for (const auto& gtin : candidates) {
@@ -660,12 +689,16 @@ Json create_meal(Services& s, const std::string& account, const In& o) {
   in.finish();
   return write(s, account, [&](db::Connection& c) {
     ensure_meals(c, account);
-    auto r = c.run("SELECT COUNT(*), COALESCE(MAX(position), -1) FROM nutrition_meals WHERE account_id = ?", {account});
+    auto r = c.run(
+        "SELECT COUNT(*), COALESCE(MAX(position), -1) FROM nutrition_meals WHERE account_id = ?",
+        {account});
     if (r.rows.front().integer(0) >= 50) throw invalid({{"name", "invalid", "At most 50 meals"}});
     Meal m{crypto::uuid_v4(), *name, time, r.rows.front().integer(1) + 1, false};
-    c.run("INSERT INTO nutrition_meals (id, account_id, name, default_time, position, created_at)"
-          " VALUES (?, ?, ?, ?, ?, ?)",
-          {m.id, account, m.name, time ? db::Value(*time) : db::Value(nullptr), m.position, now_text()});
+    c.run(
+        "INSERT INTO nutrition_meals (id, account_id, name, default_time, position, created_at)"
+        " VALUES (?, ?, ?, ?, ?, ?)",
+        {m.id, account, m.name, time ? db::Value(*time) : db::Value(nullptr), m.position,
+         now_text()});
     return Json(meal_json(m));
   });
 }
@@ -684,9 +717,12 @@ Json update_meal(Services& s, const std::string& account, const In& o) {
       time.emplace(std::nullopt);
     } else {
       auto t = in.text("defaultTime");
-      if (t && t->empty()) time.emplace(std::nullopt);
-      else if (t && !valid_time(*t)) in.fail("defaultTime", "A time like 07:30");
-      else time.emplace(t);
+      if (t && t->empty())
+        time.emplace(std::nullopt);
+      else if (t && !valid_time(*t))
+        in.fail("defaultTime", "A time like 07:30");
+      else
+        time.emplace(t);
     }
   }
   std::optional<std::int64_t> position;
@@ -701,11 +737,13 @@ Json update_meal(Services& s, const std::string& account, const In& o) {
     if (position) {
       auto visible = meals_of(c, account, true);
       std::erase_if(visible, [&](const Meal& x) { return x.id == id; });
-      const auto at = static_cast<std::size_t>(std::clamp<std::int64_t>(*position, 0, visible.size()));
+      const auto at =
+          static_cast<std::size_t>(std::clamp<std::int64_t>(*position, 0, visible.size()));
       visible.insert(visible.begin() + at, m);
       std::int64_t p = 0;
       for (auto& x : visible) {
-        c.run("UPDATE nutrition_meals SET position = ? WHERE account_id = ? AND id = ?", {p, account, x.id});
+        c.run("UPDATE nutrition_meals SET position = ? WHERE account_id = ? AND id = ?",
+              {p, account, x.id});
         if (x.id == id) m.position = p;
         ++p;
       }
@@ -722,7 +760,8 @@ Json delete_meal(Services& s, const std::string& account, const In& o) {
     if (meals_of(c, account, false).size() <= 1)
       throw invalid({{"mealId", "invalid", "Keep at least one meal"}});
     // A meal with entries is hidden, so the days it was used on still show it.
-    auto used = c.run("SELECT COUNT(*) FROM nutrition_entries WHERE account_id = ? AND meal_id = ?", {account, id});
+    auto used = c.run("SELECT COUNT(*) FROM nutrition_entries WHERE account_id = ? AND meal_id = ?",
+                      {account, id});
     if (used.rows.front().integer(0) > 0)
       c.run("UPDATE nutrition_meals SET hidden = 1 WHERE account_id = ? AND id = ?", {account, id});
     else
@@ -739,14 +778,16 @@ Json log_food(Services& s, const std::string& account, const In& o) {
     const auto id = metrics::path_id(o, "restoreEntryId");
     return write(s, account, [&](db::Connection& c) {
       const auto since = clock::format_instant(clock::now() - kRestorable);
-      auto r = c.run(std::string("SELECT ") + kEntryColumns +
-                         " FROM nutrition_entries WHERE account_id = ? AND id = ? AND deleted_at IS NOT NULL"
-                         " AND deleted_at >= ?",
-                     {account, id, since});
+      auto r = c.run(
+          std::string("SELECT ") + kEntryColumns +
+              " FROM nutrition_entries WHERE account_id = ? AND id = ? AND deleted_at IS NOT NULL"
+              " AND deleted_at >= ?",
+          {account, id, since});
       if (r.rows.empty()) throw not_found("This entry can no longer be brought back.");
       auto e = entry_of(r.rows.front());
       check_room(c, account, e.date, 1);
-      c.run("UPDATE nutrition_entries SET deleted_at = NULL WHERE account_id = ? AND id = ?", {account, id});
+      c.run("UPDATE nutrition_entries SET deleted_at = NULL WHERE account_id = ? AND id = ?",
+            {account, id});
       return Json(entry_json(e));
     });
   }
@@ -878,12 +919,16 @@ Json delete_entry(Services& s, const std::string& account, const In& o) {
   const auto id = metrics::path_id(o, "entryId");
   write(s, account, [&](db::Connection& c) {
     const auto now = clock::now();
-    auto r = c.run("UPDATE nutrition_entries SET deleted_at = ? WHERE account_id = ? AND id = ? AND deleted_at IS NULL",
-                   {clock::format_instant(now), account, id});
+    auto r = c.run(
+        "UPDATE nutrition_entries SET deleted_at = ? WHERE account_id = ? AND id = ? AND "
+        "deleted_at IS NULL",
+        {clock::format_instant(now), account, id});
     if (r.affected == 0) throw not_found("This entry no longer exists.");
     // Removals older than a day can no longer be undone.
-    c.run("DELETE FROM nutrition_entries WHERE account_id = ? AND deleted_at IS NOT NULL AND deleted_at < ?",
-          {account, clock::format_instant(now - kRestorable)});
+    c.run(
+        "DELETE FROM nutrition_entries WHERE account_id = ? AND deleted_at IS NOT NULL AND "
+        "deleted_at < ?",
+        {account, clock::format_instant(now - kRestorable)});
     return 0;
   });
   return nullptr;
@@ -929,7 +974,8 @@ Json get_day(Services& s, const std::string& account, const In& o) {
         mine.push_back(e);
       }
       if (m.hidden && mine.empty()) continue;
-      meals.push_back(json::object{{"meal", meal_json(m)}, {"entries", std::move(list)}, {"totals", totals_of(mine)}});
+      meals.push_back(json::object{
+          {"meal", meal_json(m)}, {"entries", std::move(list)}, {"totals", totals_of(mine)}});
     }
     for (const auto& e : entries) untracked += e.untracked ? 1 : 0;
     const auto totals = totals_of(entries);
@@ -940,8 +986,12 @@ Json get_day(Services& s, const std::string& account, const In& o) {
       if (!n) continue;
       double consumed = 0;
       for (const auto& e : entries) consumed += value_of(e.nutrition, *n);
-      targets.push_back(json::object{{"goalId", g.goal_id}, {"nutrientKey", g.key}, {"consumed", consumed},
-                                     {"min", opt(g.min)}, {"max", opt(g.max)}, {"unit", n->unit}});
+      targets.push_back(json::object{{"goalId", g.goal_id},
+                                     {"nutrientKey", g.key},
+                                     {"consumed", consumed},
+                                     {"min", opt(g.min)},
+                                     {"max", opt(g.max)},
+                                     {"unit", n->unit}});
     }
     auto logged = c.run("SELECT COUNT(*) FROM nutrition_entries WHERE account_id = ?", {account});
     return Json(json::object{{"date", date},
@@ -967,17 +1017,19 @@ Json get_history(Services& s, const std::string& account, const In& o) {
     throw invalid({{"from", "invalid", "At most 366 days at a time"}});
   return read(s, [&](db::Connection& c) {
     std::map<std::string, json::object> by_day;
-    for (const auto& r : c.run("SELECT date, nutrition FROM nutrition_entries WHERE account_id = ? AND"
-                               " date >= ? AND date <= ? AND deleted_at IS NULL ORDER BY date",
-                               {account, days::format(*from), days::format(*to)})
-                             .rows) {
+    for (const auto& r :
+         c.run("SELECT date, nutrition FROM nutrition_entries WHERE account_id = ? AND"
+               " date >= ? AND date <= ? AND deleted_at IS NULL ORDER BY date",
+               {account, days::format(*from), days::format(*to)})
+             .rows) {
       auto& t = by_day[r.text(0)];
       if (t.empty()) t = zero_nutrients();
       add_into(t, nutrients_of(r.text(1)).value_or(zero_nutrients()));
     }
     json::array out;
     for (auto& [d, t] : by_day) out.push_back(json::object{{"date", d}, {"totals", std::move(t)}});
-    return Json(json::object{{"days", std::move(out)}, {"targets", targets_json(target_goals(c, account))}});
+    return Json(json::object{{"days", std::move(out)},
+                             {"targets", targets_json(target_goals(c, account))}});
   });
 }
 
@@ -985,17 +1037,20 @@ Json get_recent(Services& s, const std::string& account, const In&) {
   return read(s, [&](db::Connection& c) {
     std::set<std::string> seen;
     json::array items;
-    for (const auto& r : c.run(std::string("SELECT ") + kEntryColumns +
-                                   " FROM nutrition_entries WHERE account_id = ? AND deleted_at IS NULL"
-                                   " ORDER BY created_at DESC, id DESC LIMIT 2000",
-                               {account})
-                             .rows) {
+    for (const auto& r :
+         c.run(std::string("SELECT ") + kEntryColumns +
+                   " FROM nutrition_entries WHERE account_id = ? AND deleted_at IS NULL"
+                   " ORDER BY created_at DESC, id DESC LIMIT 2000",
+               {account})
+             .rows) {
       auto e = entry_of(r);
       const auto key = e.kind == "food"
                            ? "food:" + e.food_id.value_or("")
                            : "quick:" + e.name.value_or("") + ":" + json::serialize(e.nutrition);
       if (!seen.insert(key).second) continue;
-      items.push_back(json::object{{"kind", e.kind}, {"foodId", opt(e.food_id)}, {"name", opt(e.name)},
+      items.push_back(json::object{{"kind", e.kind},
+                                   {"foodId", opt(e.food_id)},
+                                   {"name", opt(e.name)},
                                    {"last", entry_json(e)}});
       if (items.size() == 20) break;
     }
@@ -1048,8 +1103,8 @@ Json set_targets(Services& s, const std::string& account, const In& o) {
       for (const char* side : {"min", "max"}) {
         const auto* v = t.if_contains(side);
         if (!v || v->is_null()) continue;
-        if (!v->is_number() || !std::isfinite(v->to_number<double>()) || v->to_number<double>() < 0 ||
-            v->to_number<double>() > 20000) {
+        if (!v->is_number() || !std::isfinite(v->to_number<double>()) ||
+            v->to_number<double>() < 0 || v->to_number<double>() > 20000) {
           in.fail(path + "/" + side, "Between 0 and 20,000 " + std::string(n->unit));
           ok = false;
           continue;
@@ -1057,7 +1112,8 @@ Json set_targets(Services& s, const std::string& account, const In& o) {
         (std::string_view(side) == "min" ? w.min : w.max) = v->to_number<double>();
       }
       if (ok && w.min && w.max && *w.max < *w.min) {
-        in.fail(path + "/max", std::string(n->name) + ": \u201cat most\u201d is below \u201cat least\u201d");
+        in.fail(path + "/max",
+                std::string(n->name) + ": \u201cat most\u201d is below \u201cat least\u201d");
         ok = false;
       }
       if (ok && (w.min || w.max)) wanted.push_back(std::move(w));
@@ -1117,7 +1173,8 @@ std::vector<metrics::Sample> goal_samples(db::Connection& c, const std::string& 
   const auto* n = nutrient_by_key(nutrient_key);
   if (!n) return {};
   const auto zone = metrics::calendar_of(c, account).zone;
-  std::string sql = "SELECT date, nutrition FROM nutrition_entries WHERE account_id = ? AND deleted_at IS NULL";
+  std::string sql =
+      "SELECT date, nutrition FROM nutrition_entries WHERE account_id = ? AND deleted_at IS NULL";
   std::vector<db::Value> params{account};
   if (from) {
     sql += " AND date >= ?";
