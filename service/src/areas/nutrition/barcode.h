@@ -1,8 +1,7 @@
 #pragma once
 // Barcodes as printed under the bars: spaces and hyphens dropped, 8, 12, 13 or
-// 14 digits with a valid GS1 check digit. UPC-E (8 digits starting 0 or 1 that
-// are not a valid EAN-8... both are tried) is expanded to UPC-A; every code is
-// compared as its GTIN-14.
+// 14 digits with a valid GS1 check digit. An 8-digit code may be an EAN-8 or a
+// UPC-E (expanded to its UPC-A); every code is compared as its GTIN-14.
 
 #include <optional>
 #include <string>
