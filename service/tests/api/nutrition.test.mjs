@@ -75,6 +75,7 @@ test("foods: checks, own and shared, search with hostile text, frozen numbers", 
   const found = await ok(ada.get(`/api/nutrition/foods?q=${encodeURIComponent("bre chick")}`));
   assert.equal(found.items[0].id, food.id);
   assert.ok(found.items.some((f) => !f.custom && f.name.startsWith("Chicken breast")), "the shared food too");
+  assert.deepEqual((await ok(ada.get("/api/nutrition/foods?q=chick&mine=true"))).items.map((f) => f.id), [food.id]);
   assert.ok(!(await ok(bob.get(`/api/nutrition/foods?q=chick`))).items.some((f) => f.id === food.id));
   for (const q of [`"`, `') OR 1=1 --`, "NEAR(a b)", "*", "a:* | !b", "banana\" OR \"x", "é"]) {
     const r = await bob.get(`/api/nutrition/foods?q=${encodeURIComponent(q)}`);

@@ -503,6 +503,7 @@ Json search_foods(Services& s, const std::string& account, const In& o) {
   Input in(o);
   const auto q = fields::trim(in.text("q").value_or(""));
   const bool untracked = in.flag("untracked").value_or(false);
+  const bool mine = in.flag("mine").value_or(false);
   if (q.empty()) {
     const auto limit = metrics::page_limit(o, 50, 100);
     const auto offset = metrics::page_offset(s.secret_key, account, "foods", o);
@@ -549,16 +550,16 @@ Json search_foods(Services& s, const std::string& account, const In& o) {
   if (sqlite) {
     sql = std::string("SELECT ") + kFoodColumns +
           " FROM nutrition_foods_fts JOIN nutrition_foods f ON f.seq = nutrition_foods_fts.rowid"
-          " WHERE nutrition_foods_fts MATCH ? AND (f.account_id = ? OR f.account_id IS NULL)"
-          " ORDER BY (f.account_id IS NULL), " +
-          uses + " DESC, COALESCE(" + last +
+          " WHERE nutrition_foods_fts MATCH ? AND " +
+          std::string(mine ? "f.account_id = ?" : "(f.account_id = ? OR f.account_id IS NULL)") +
+          " ORDER BY (f.account_id IS NULL), " + uses + " DESC, COALESCE(" + last +
           ", '') DESC, bm25(nutrition_foods_fts), length(f.name), f.name, f.id LIMIT ?";
   } else {
     sql = std::string("SELECT ") + kFoodColumns +
           " FROM nutrition_foods f WHERE f.search @@ to_tsquery('simple', ?) AND"
-          " (f.account_id = ? OR f.account_id IS NULL)"
-          " ORDER BY (f.account_id IS NULL), " +
-          uses + " DESC, COALESCE(" + last +
+          " " +
+          std::string(mine ? "f.account_id = ?" : "(f.account_id = ? OR f.account_id IS NULL)") +
+          " ORDER BY (f.account_id IS NULL), " + uses + " DESC, COALESCE(" + last +
           ", '') DESC, ts_rank(f.search, to_tsquery('simple', ?)) DESC, length(f.name), f.name, "
           "f.id LIMIT ?";
   }
