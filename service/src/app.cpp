@@ -18,6 +18,7 @@
 #include "areas/goals/operations.h"
 #include "areas/metrics/routes.h"
 #include "areas/notes/routes.h"
+#include "areas/nutrition/operations.h"
 #include "areas/onboarding/routes.h"
 #include "areas/schedules/routes.h"
 #include "areas/search/routes.h"
@@ -105,6 +106,7 @@ App::App(Services& services)
   schedules::add_routes(api_, services_);
   search::add_routes(api_, services_);
   onboarding::add_routes(api_, services_);
+  nutrition::add_routes(api_, services_);
 }
 
 namespace {

@@ -12,6 +12,7 @@ import { goalById, goalsPage } from "../goals/data";
 import { exerciseFilters, fitnessStats, planById, plansPage, workoutById } from "../fitness/data";
 import { registerMetricsCommands } from "../metrics/commands";
 import { metricById, metricsPage } from "../metrics/data";
+import { foodById, mealsList } from "../nutrition/data";
 import { canonicalise } from "./canonical";
 import AppLayout from "./(app)/layout";
 
@@ -69,6 +70,17 @@ const patterns = [
   "/docs",
   "/docs/*path",
   "/setup",
+  "/nutrition",
+  "/nutrition/add",
+  "/nutrition/entry/:entryId",
+  "/nutrition/foods",
+  "/nutrition/foods/create",
+  "/nutrition/foods/:foodId",
+  "/nutrition/foods/:foodId/edit",
+  "/nutrition/meals",
+  "/nutrition/history",
+  "/nutrition/targets",
+  "/nutrition/scan",
   "/login",
   "/iam/verify",
   "/desktop/sign-in",
@@ -238,6 +250,40 @@ export const routes = (
         <Route path="/" component={lazy(() => import("./(app)/docs/index"))} />
         <Route path="/*path" component={lazy(() => import("./(app)/docs/[...path]"))} />
       </Route>
+      <Route
+        path="/nutrition"
+        component={lazy(() => import("./(app)/nutrition/index"))}
+        preload={() => void mealsList().catch(() => {})}
+      />
+      <Route path="/nutrition/add" component={lazy(() => import("./(app)/nutrition/add"))} />
+      <Route
+        path="/nutrition/entry/:entryId"
+        component={lazy(() => import("./(app)/nutrition/entry.[entryId]"))}
+      />
+      <Route path="/nutrition/foods" component={lazy(() => import("./(app)/nutrition/foods"))} />
+      <Route
+        path="/nutrition/foods/create"
+        component={lazy(() => import("./(app)/nutrition/foods.create"))}
+      />
+      <Route
+        path="/nutrition/foods/:foodId"
+        component={lazy(() => import("./(app)/nutrition/foods.[foodId]"))}
+        preload={({ params }) => void foodById(params.foodId!).catch(() => {})}
+      />
+      <Route
+        path="/nutrition/foods/:foodId/edit"
+        component={lazy(() => import("./(app)/nutrition/foods.[foodId].edit"))}
+      />
+      <Route path="/nutrition/meals" component={lazy(() => import("./(app)/nutrition/meals"))} />
+      <Route
+        path="/nutrition/history"
+        component={lazy(() => import("./(app)/nutrition/history"))}
+      />
+      <Route
+        path="/nutrition/targets"
+        component={lazy(() => import("./(app)/nutrition/targets"))}
+      />
+      <Route path="/nutrition/scan" component={lazy(() => import("./(app)/nutrition/scan"))} />
     </Route>
     <Route
       path="/login"

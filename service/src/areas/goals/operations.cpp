@@ -71,7 +71,8 @@ std::vector<Point> read_points(db::Connection& c, const std::string& account, co
 
 const std::vector<Point>& points_of(db::Connection& c, const std::string& account, const Goal& g,
                                     const Calendar& cal, PointsCache& cache) {
-  const auto key = g.source + "|" + g.metric_id.value_or("") + "|" +
+  const auto key = g.source + "|" + g.metric_id.value_or("") + "|" + g.tag_id.value_or("") + "|" +
+                   g.nutrient_key.value_or("") + "|" +
                    (g.measure == "count" || g.measure == "duration" ? "rows" : "days") + "|" +
                    g.starts_on + "|" + g.ends_on.value_or("");
   auto it = cache.find(key);
@@ -190,6 +191,9 @@ void read_goal(db::Connection& c, const std::string& account, const json::object
       in.fail("source", "Choose what to track");
     else if (!source_for(source))
       in.fail("source", "Not available yet");
+    else if (source == "nutrition" && (creating || g.source != "nutrition"))
+      // A nutrient's daily goal belongs to the nutrition targets, which keep one per nutrient.
+      in.fail("source", "Set nutrition goals on the nutrition targets page.");
     g.source = source;
   }
   refuse_foreign_ids(in);
@@ -240,7 +244,7 @@ void read_goal(db::Connection& c, const std::string& account, const json::object
     g.row_min_weight_kg.reset();
     g.row_min_reps.reset();
   }
-  g.nutrient_key.reset();
+  if (g.source != "nutrition") g.nutrient_key.reset();
   if (g.plan_id && !in.failed("planId") &&
       fitness_subject(c, account, "workout_plans", *g.plan_id).is_null()) {
     throw not_found("Plan not found");

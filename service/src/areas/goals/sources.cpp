@@ -2,6 +2,7 @@
 
 #include "areas/fitness/goal_sources.h"
 #include "areas/metrics/store.h"
+#include "areas/nutrition/operations.h"
 
 namespace qv::goals {
 
@@ -92,15 +93,33 @@ class ReviewSource final : public Source {
   }
 };
 
+// What the nutrition log counted: one row per entry, valued in the goal's
+// nutrient's unit; `sum` adds a day's entries.
+class NutritionSource final : public Source {
+ public:
+  std::vector<std::string> measures(db::Connection&, const std::string&,
+                                    const Goal&) const override {
+    return {"sum"};
+  }
+
+  std::vector<metrics::Sample> rows(db::Connection& c, const std::string& account, const Goal& goal,
+                                    const Window& w) const override {
+    if (!goal.nutrient_key) return {};
+    return nutrition::goal_samples(c, account, *goal.nutrient_key, w.from, w.to);
+  }
+};
+
 }  // namespace
 
 const Source* source_for(std::string_view source) {
   static const MetricSource metric;
   static const ReviewSource review;
+  static const NutritionSource nutrition;
   if (source == "metric") return &metric;
   if (source == "review") return &review;
   if (source == "workout") return &fitness::workout_source();
   if (source == "exercise") return &fitness::exercise_source();
+  if (source == "nutrition") return &nutrition;
   return nullptr;
 }
 
