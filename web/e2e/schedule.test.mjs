@@ -267,4 +267,29 @@ describe("schedule", () => {
       await context.close();
     }
   });
+
+  it("retries only the failed 92-day chunk of the year view", async () => {
+    const { context, page } = await signedInPage("chunks");
+    const asked = [];
+    let failed;
+    await page.route("**/api/schedules/occurrences?*", async (route) => {
+      const url = new URL(route.request().url());
+      const range = `${url.searchParams.get("from")}..${url.searchParams.get("to")}`;
+      asked.push(range);
+      if (failed === undefined && asked.length === 2) {
+        failed = range;
+        await route.fulfill({ status: 503, contentType: "application/json", body: "{}" });
+      } else await route.continue();
+    });
+    await page.goto(service.origin + "/schedule?view=year");
+    await page.getByText(/^Could not load the schedule: /).waitFor();
+    const first = asked.length;
+    assert.ok(first >= 4, `a year is at least four chunks: ${asked.join(", ")}`);
+    await page.getByRole("button", { name: "Retry" }).click();
+    await page.getByRole("alert").filter({ hasText: "Could not load the schedule" }).waitFor({
+      state: "detached",
+    });
+    assert.deepEqual(asked.slice(first), [failed]);
+    await context.close();
+  });
 });

@@ -5,6 +5,7 @@ import { registerScheduleCommands, type ScheduleCommandContext } from "../comman
 import { Temporal } from "temporal-polyfill";
 import { displayMessage, isQuiet } from "../../lib/core/api/errors";
 import { revalidate } from "../../lib/core/cache";
+import { identityOf } from "../../lib/core/cache/keys";
 import { useAccount, usePreferences, useSettings } from "../../lib/core/prefs/preferences";
 import { deviceTimeZone, today as todayIn } from "../../lib/core/records/dates";
 import {
@@ -108,19 +109,31 @@ export function CalendarPage() {
   const includesToday = () =>
     D.compare(range().from, today()) <= 0 && D.compare(today(), range().to) <= 0;
 
-  // A failed chunk fails the page: a partial calendar would show false free time.
+  // A failed chunk fails the page: a partial calendar would show false free time. Each chunk
+  // is its own cache entry; `failed` names the entries that failed, so Retry reloads only them.
   const loaded = createAsync(async () => {
-    try {
-      const parts = await Promise.all(
-        chunks(range().from, range().to).map((c) =>
-          occurrenceChunk(c.from.toString(), c.to.toString()),
-        ),
-      );
-      const feed = includesToday() ? await todayFeed() : undefined;
-      return { occurrences: parts.flat(), feed, error: undefined };
-    } catch (error) {
-      return { occurrences: [], feed: undefined, error };
-    }
+    const failed: string[] = [];
+    let error: unknown;
+    const attempt = async <T,>(identity: string, load: () => Promise<T>) => {
+      try {
+        return await load();
+      } catch (e) {
+        failed.push(identity);
+        error ??= e;
+        return undefined;
+      }
+    };
+    const parts = await Promise.all(
+      chunks(range().from, range().to).map((c) => {
+        const args = [c.from.toString(), c.to.toString()] as const;
+        return attempt(identityOf(scheduleKeys.occurrences, args), () => occurrenceChunk(...args));
+      }),
+    );
+    const feed = includesToday()
+      ? await attempt(identityOf(scheduleKeys.today, []), () => todayFeed())
+      : undefined;
+    if (failed.length > 0) return { occurrences: [], feed: undefined, error, failed };
+    return { occurrences: parts.flatMap((p) => p ?? []), feed, error: undefined, failed };
   });
   const loadError = () => loaded()?.error;
   const events = createMemo(() => {
@@ -308,7 +321,7 @@ export function CalendarPage() {
             <button
               type="button"
               class="button"
-              onClick={() => void revalidate([scheduleKeys.occurrences, scheduleKeys.today])}
+              onClick={() => void revalidate(loaded()?.failed ?? [])}
             >
               Retry
             </button>
