@@ -24,6 +24,9 @@ import {
   findConflicts,
   fitItIn,
   freeGaps,
+  conflictCount,
+  conflictOfEvent,
+  conflictsPerDay,
   guidanceLabel,
   lengthText,
   rangeOf,
@@ -161,6 +164,8 @@ export function CalendarPage() {
   const conflicts = createMemo(() =>
     findConflicts(shownDays(), byDay(), zone(), clock(), today().toString()),
   );
+  const tagged = createMemo(() => conflictOfEvent(conflicts()));
+  const perDay = createMemo(() => conflictsPerDay(conflicts()));
   const select = (id: string | undefined) => {
     setGuidanceOpen(false);
     setSelected(id);
@@ -339,6 +344,8 @@ export function CalendarPage() {
               today={today().toString()}
               now={clock()}
               ghost={ghost()}
+              tagged={tagged()}
+              perDay={perDay()}
               onSelect={select}
             />
           </Show>
@@ -362,6 +369,8 @@ export function CalendarPage() {
               anchor={anchor()}
               focus={focus()}
               byDay={byDay()}
+              tagged={tagged()}
+              perDay={perDay()}
               onPick={(d) => setPicked(d)}
               onOpen={(d) => go("day", d)}
               onSelect={select}
@@ -407,6 +416,8 @@ function TimeGrid(props: {
   today: string;
   now: number;
   ghost?: { day: string; start: number; end: number; title: string };
+  tagged: Map<string, Conflict>;
+  perDay: Map<string, number>;
   onSelect: (id: string) => void;
 }) {
   let scroller: HTMLDivElement | undefined;
@@ -441,6 +452,7 @@ function TimeGrid(props: {
           {(d) => (
             <div class="grid-day-head" classList={{ today: d === props.today }}>
               {dayHead(d)}
+              <DayConflicts count={props.perDay.get(d)} />
             </div>
           )}
         </For>
@@ -464,6 +476,7 @@ function TimeGrid(props: {
                 type="button"
                 class="bar"
                 classList={{ done: !!b.event.plan?.done, struck: !!b.event.plan?.skipped }}
+                data-conflict={props.tagged.get(b.event.id)?.severity}
                 style={{
                   "grid-column": `${b.column + 1} / span ${b.span}`,
                   "grid-row": String(b.row + 1),
@@ -471,6 +484,7 @@ function TimeGrid(props: {
                 onClick={() => props.onSelect(b.event.id)}
               >
                 {b.event.title}
+                <ConflictTag conflict={props.tagged.get(b.event.id)} />
               </button>
             )}
           </For>
@@ -528,6 +542,7 @@ function TimeGrid(props: {
                     class="grid-piece"
                     classList={{ done: !!p.event.plan?.done, struck: !!p.event.plan?.skipped }}
                     data-top={p.top}
+                    data-conflict={props.tagged.get(p.event.id)?.severity}
                     style={{
                       top: `${(p.top / 60) * HOUR_PX}px`,
                       height: `${((p.bottom - p.top) / 60) * HOUR_PX}px`,
@@ -538,6 +553,7 @@ function TimeGrid(props: {
                   >
                     <strong>{p.event.title}</strong>{" "}
                     {p.bottom - p.top >= 40 ? timeText(p.event) : ""}
+                    <ConflictTag conflict={props.tagged.get(p.event.id)} />
                   </button>
                 )}
               </For>
@@ -549,12 +565,34 @@ function TimeGrid(props: {
   );
 }
 
+/** A day's count of conflicts that are not `low`, shown only when there are some. */
+function DayConflicts(props: { count: number | undefined }) {
+  return (
+    <Show when={props.count}>{(n) => <span class="day-conflicts">{conflictCount(n())}</span>}</Show>
+  );
+}
+
+/** The event's most severe conflict, read by screen readers; the colour shows it to the eye. */
+function ConflictTag(props: { conflict: Conflict | undefined }) {
+  return (
+    <Show when={props.conflict}>
+      {(c) => (
+        <span class="sr-only">
+          , {c().severity} conflict: {c().title}
+        </span>
+      )}
+    </Show>
+  );
+}
+
 function MonthGrid(props: {
   view: ViewId;
   days: Temporal.PlainDate[];
   anchor: Temporal.PlainDate;
   focus: Temporal.PlainDate;
   byDay: Map<string, CalendarEvent[]>;
+  tagged: Map<string, Conflict>;
+  perDay: Map<string, number>;
   onPick: (d: Temporal.PlainDate) => void;
   onOpen: (d: Temporal.PlainDate) => void;
   onSelect: (id: string) => void;
@@ -574,12 +612,19 @@ function MonthGrid(props: {
                   outside: d.month !== props.anchor.month,
                   focus: D.compare(d, props.focus) === 0,
                 }}
-                aria-label={`${d.toLocaleString("en-US", { weekday: "long", month: "long", day: "numeric" })}, ${list().length} planned`}
+                aria-label={`${d.toLocaleString("en-US", { weekday: "long", month: "long", day: "numeric" })}, ${list().length} planned${props.perDay.get(d.toString()) ? `, ${conflictCount(props.perDay.get(d.toString())!)}` : ""}`}
                 onClick={() => props.onPick(d)}
                 onDblClick={() => props.onOpen(d)}
               >
                 <span class="day-number">{d.day}</span>
-                <For each={list().slice(0, 3)}>{(e) => <span class="chip">{e.title}</span>}</For>
+                <DayConflicts count={props.perDay.get(d.toString())} />
+                <For each={list().slice(0, 3)}>
+                  {(e) => (
+                    <span class="chip" data-conflict={props.tagged.get(e.id)?.severity}>
+                      {e.title}
+                    </span>
+                  )}
+                </For>
                 <Show when={list().length > 3}>
                   <span class="chip">+{list().length - 3}</span>
                 </Show>
