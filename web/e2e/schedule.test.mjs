@@ -292,4 +292,46 @@ describe("schedule", () => {
     assert.deepEqual(asked.slice(first), [failed]);
     await context.close();
   });
+
+  it("closes the details sheet on a narrow screen by dragging its header down", async () => {
+    const { context, page } = await signedInPage("sheet");
+    await page.setViewportSize({ width: 390, height: 800 });
+    const r = await pageApi(page, "POST", "/api/schedules", {
+      kind: "task",
+      interval: 1,
+      byMonthday: [],
+      endsOn: null,
+      name: "Water the plants",
+      freq: "once",
+      byWeekday: [],
+      timeOfDay: "10:00",
+      startsOn: todayNY().toString(),
+    });
+    assert.equal(r.status, 201, JSON.stringify(r.body));
+    await page.goto(`${service.origin}/schedule?view=day`);
+    const header = page.locator(".sheet-header");
+    const drag = async (dy, ms) => {
+      const box = await header.boundingBox();
+      const at = (y, t) => ({
+        pointerType: "touch",
+        pointerId: 7,
+        isPrimary: true,
+        clientX: box.x + 20,
+        clientY: box.y + 10 + y,
+        bubbles: true,
+      });
+      await header.dispatchEvent("pointerdown", at(0));
+      await header.dispatchEvent("pointermove", at(dy / 2));
+      await page.waitForTimeout(ms);
+      await header.dispatchEvent("pointerup", at(dy));
+    };
+    await page.locator(".grid-piece", { hasText: "Water the plants" }).click();
+    await header.waitFor();
+    // A slow short drag springs back; a long one closes the sheet.
+    await drag(40, 600);
+    assert.equal(await header.count(), 1);
+    await drag(140, 0);
+    await header.waitFor({ state: "detached" });
+    await context.close();
+  });
 });

@@ -50,7 +50,7 @@ import {
   type ViewId,
 } from "../views";
 import { builtInSource, hiddenSources, providerLabels, setSourceShown } from "../sources";
-import { swipeStep } from "../gestures";
+import { sheetCloses, sheetOffset, swipeStep } from "../gestures";
 import "../schedule.css";
 
 /** The views this page offers, in the switcher's order. */
@@ -979,11 +979,44 @@ function Details(props: { event: CalendarEvent; onClose: () => void }) {
   };
   const when = () =>
     `${D.from(props.event.startDate).toLocaleString("en-US", { weekday: "long", month: "long", day: "numeric" })} · ${timeText(props.event)}`;
+  // On narrow screens the panel is a sheet: a touch drag on its header moves it and, far or
+  // fast enough downwards, closes it; otherwise it springs back.
+  const [offset, setOffset] = createSignal(0);
+  let drag: { y: number; t: number; id: number } | undefined;
+  const narrow = () => window.matchMedia("(max-width: 767px)").matches;
+  const dragStart = (e: PointerEvent) => {
+    if (e.pointerType !== "touch" || !narrow()) return;
+    drag = { y: e.clientY, t: e.timeStamp, id: e.pointerId };
+    (e.currentTarget as HTMLElement).setPointerCapture?.(e.pointerId);
+  };
+  const dragMove = (e: PointerEvent) => {
+    if (drag?.id === e.pointerId) setOffset(sheetOffset(e.clientY - drag.y));
+  };
+  const dragEnd = (e: PointerEvent) => {
+    if (drag?.id !== e.pointerId) return;
+    const closes = e.type === "pointerup" && sheetCloses(e.clientY - drag.y, e.timeStamp - drag.t);
+    drag = undefined;
+    setOffset(0);
+    if (closes) props.onClose();
+  };
   return (
-    <aside class="calendar-panel" aria-labelledby="schedule-details-title">
-      <h2 id="schedule-details-title" tabindex="-1" ref={heading}>
-        {props.event.title}
-      </h2>
+    <aside
+      class="calendar-panel"
+      classList={{ dragging: offset() !== 0 }}
+      aria-labelledby="schedule-details-title"
+      style={offset() !== 0 ? { transform: `translateY(${offset()}px)` } : undefined}
+    >
+      <div
+        class="sheet-header"
+        onPointerDown={dragStart}
+        onPointerMove={dragMove}
+        onPointerUp={dragEnd}
+        onPointerCancel={dragEnd}
+      >
+        <h2 id="schedule-details-title" tabindex="-1" ref={heading}>
+          {props.event.title}
+        </h2>
+      </div>
       <p>{when()}</p>
       <Show when={p().carriedFrom}>
         <p>
