@@ -334,4 +334,26 @@ describe("schedule", () => {
     await header.waitFor({ state: "detached" });
     await context.close();
   });
+
+  it("sets a metric's schedule from its page, which then offers View", async () => {
+    const { context, page } = await signedInPage("metric-plan");
+    const units = (await pageApi(page, "GET", "/api/units?limit=100")).body.items;
+    const made = await pageApi(page, "POST", "/api/metrics", {
+      name: "Weight",
+      unitId: units.find((u) => u.code === "kg").id,
+    });
+    assert.ok([200, 201].includes(made.status), JSON.stringify(made.body));
+    await page.goto(`${service.origin}/metrics/${made.body.id}`);
+    await page.getByRole("link", { name: "Set Schedule" }).click();
+    await page.waitForURL((url) => url.searchParams.get("metricId") === made.body.id);
+    await page.getByRole("button", { name: "Save" }).click();
+    await page.waitForURL((url) => url.pathname === "/schedule");
+    await page.goto(`${service.origin}/metrics/${made.body.id}`);
+    const view = page.getByRole("link", { name: "View the schedule for Weight" });
+    await view.click();
+    const metric = (await pageApi(page, "GET", `/api/metrics/${made.body.id}`)).body;
+    await page.waitForURL((url) => url.pathname === `/schedule/${metric.schedule.id}/edit`);
+    await noSeriousViolations(page, "metric schedule form");
+    await context.close();
+  });
 });
