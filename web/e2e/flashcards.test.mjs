@@ -179,6 +179,35 @@ describe("flashcards", () => {
     await page.getByRole("button", { name: "True", exact: true }).waitFor();
     await page.keyboard.press("Escape");
     await page.waitForURL((url) => url.pathname === "/flashcards");
+
+    // Archive is optimistic: a failure puts the card back and says why; a success hides it.
+    const one = (await pageApi(page, "GET", "/api/cards")).body.items.find(
+      (c) => c.front === "one",
+    );
+    let failArchive = true;
+    await page.route("**/api/cards/*/archive", async (route) => {
+      if (failArchive) {
+        failArchive = false;
+        await route.fulfill({ status: 500, contentType: "application/json", body: "{}" });
+      } else await route.continue();
+    });
+    const row = page.locator(".fc-card-row", { hasText: "one" });
+    for (const outcome of ["fails", "succeeds"]) {
+      await page.goto(service.origin + `/flashcards/${one.id}/edit`);
+      await page.getByRole("button", { name: "Archive" }).click();
+      await page.waitForURL("**/flashcards/database");
+      if (outcome === "fails") {
+        await page.locator(".toast-text", { hasText: /^Could not archive card: / }).waitFor();
+        await row.waitFor();
+      } else {
+        await page.locator(".fc-card-row", { hasText: "two" }).waitFor();
+        await row.waitFor({ state: "detached" });
+      }
+    }
+    assert.ok((await pageApi(page, "GET", `/api/cards/${one.id}`)).body.archivedAt);
+    await page.getByRole("switch", { name: "Archived" }).check();
+    await row.getByText("archived", { exact: true }).waitFor();
+
     await page.goto(service.origin + "/flashcards/tags");
     await page.getByRole("heading", { name: "Tags" }).waitFor();
     await page.getByLabel("New tag name").fill("Bio");

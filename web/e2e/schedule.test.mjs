@@ -267,4 +267,93 @@ describe("schedule", () => {
       await context.close();
     }
   });
+
+  it("retries only the failed 92-day chunk of the year view", async () => {
+    const { context, page } = await signedInPage("chunks");
+    const asked = [];
+    let failed;
+    await page.route("**/api/schedules/occurrences?*", async (route) => {
+      const url = new URL(route.request().url());
+      const range = `${url.searchParams.get("from")}..${url.searchParams.get("to")}`;
+      asked.push(range);
+      if (failed === undefined && asked.length === 2) {
+        failed = range;
+        await route.fulfill({ status: 503, contentType: "application/json", body: "{}" });
+      } else await route.continue();
+    });
+    await page.goto(service.origin + "/schedule?view=year");
+    await page.getByText(/^Could not load the schedule: /).waitFor();
+    const first = asked.length;
+    assert.ok(first >= 4, `a year is at least four chunks: ${asked.join(", ")}`);
+    await page.getByRole("button", { name: "Retry" }).click();
+    await page.getByRole("alert").filter({ hasText: "Could not load the schedule" }).waitFor({
+      state: "detached",
+    });
+    assert.deepEqual(asked.slice(first), [failed]);
+    await context.close();
+  });
+
+  it("closes the details sheet on a narrow screen by dragging its header down", async () => {
+    const { context, page } = await signedInPage("sheet");
+    await page.setViewportSize({ width: 390, height: 800 });
+    const r = await pageApi(page, "POST", "/api/schedules", {
+      kind: "task",
+      interval: 1,
+      byMonthday: [],
+      endsOn: null,
+      name: "Water the plants",
+      freq: "once",
+      byWeekday: [],
+      timeOfDay: "10:00",
+      startsOn: todayNY().toString(),
+    });
+    assert.equal(r.status, 201, JSON.stringify(r.body));
+    await page.goto(`${service.origin}/schedule?view=day`);
+    const header = page.locator(".sheet-header");
+    const drag = async (dy, ms) => {
+      const box = await header.boundingBox();
+      const at = (y, t) => ({
+        pointerType: "touch",
+        pointerId: 7,
+        isPrimary: true,
+        clientX: box.x + 20,
+        clientY: box.y + 10 + y,
+        bubbles: true,
+      });
+      await header.dispatchEvent("pointerdown", at(0));
+      await header.dispatchEvent("pointermove", at(dy / 2));
+      await page.waitForTimeout(ms);
+      await header.dispatchEvent("pointerup", at(dy));
+    };
+    await page.locator(".grid-piece", { hasText: "Water the plants" }).click();
+    await header.waitFor();
+    // A slow short drag springs back; a long one closes the sheet.
+    await drag(40, 600);
+    assert.equal(await header.count(), 1);
+    await drag(140, 0);
+    await header.waitFor({ state: "detached" });
+    await context.close();
+  });
+
+  it("sets a metric's schedule from its page, which then offers View", async () => {
+    const { context, page } = await signedInPage("metric-plan");
+    const units = (await pageApi(page, "GET", "/api/units?limit=100")).body.items;
+    const made = await pageApi(page, "POST", "/api/metrics", {
+      name: "Weight",
+      unitId: units.find((u) => u.code === "kg").id,
+    });
+    assert.ok([200, 201].includes(made.status), JSON.stringify(made.body));
+    await page.goto(`${service.origin}/metrics/${made.body.id}`);
+    await page.getByRole("link", { name: "Set Schedule" }).click();
+    await page.waitForURL((url) => url.searchParams.get("metricId") === made.body.id);
+    await page.getByRole("button", { name: "Save" }).click();
+    await page.waitForURL((url) => url.pathname === "/schedule");
+    await page.goto(`${service.origin}/metrics/${made.body.id}`);
+    const view = page.getByRole("link", { name: "View the schedule for Weight" });
+    await view.click();
+    const metric = (await pageApi(page, "GET", `/api/metrics/${made.body.id}`)).body;
+    await page.waitForURL((url) => url.pathname === `/schedule/${metric.schedule.id}/edit`);
+    await noSeriousViolations(page, "metric schedule form");
+    await context.close();
+  });
 });

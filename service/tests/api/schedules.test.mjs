@@ -93,6 +93,17 @@ test("a metric plan names its metric; another account's metric answers not_found
   assert.equal(o.subject.name, weight.name);
   const bob = await signedInClient(service);
   assert.equal((await bob.post("/api/schedules", { ...base, kind: "metric", name: "x", metricId: weight.id, startsOn: "2026-01-05" })).status, 404);
+
+  // The metric names its first unarchived schedule; archiving or deleting it clears that.
+  const read = async () => (await ok(ada.get(`/api/metrics/${weight.id}`))).schedule;
+  assert.deepEqual(await read(), { id: s.id });
+  const listed = (await ok(ada.get("/api/metrics"))).items.find((m) => m.id === weight.id);
+  assert.deepEqual(listed.schedule, { id: s.id });
+  const later = await plan(ada, { kind: "metric", name: "Again", metricId: weight.id, startsOn: "2026-01-06" });
+  await ok(ada.patch(`/api/schedules/${s.id}`, { archived: true }));
+  assert.deepEqual(await read(), { id: later.id });
+  assert.equal((await ada.delete(`/api/schedules/${later.id}`)).status, 204);
+  assert.equal(await read(), null);
 });
 
 test("the list pages by name, filters with q literally and tells active from past", async () => {

@@ -1,3 +1,4 @@
+import { createSignal } from "solid-js";
 import { orUndefinedIfNotFound } from "../lib/core/api/errors";
 import { mutation, query } from "../lib/core/cache";
 import { cardTagsApi, cardsApi } from "./api";
@@ -78,14 +79,49 @@ export const deleteCard = mutation(
   (cardId: string) => cardsApi.remove({ path: { cardId } }),
   allKeys,
 );
-export const archiveCard = mutation(
-  (cardId: string) => cardsApi.archive({ path: { cardId } }),
-  allKeys,
+/**
+ * Archive states shown before the service answers: card id to the `archivedAt` the change
+ * will give it, dropped once the reloads settle or the change fails. Pages already loaded
+ * (the database's pages are not reloaded by invalidation) keep the state the service
+ * confirmed in `confirmedArchived`, so an archived card does not come back on drop.
+ */
+const [pendingArchived, setPendingArchived] = createSignal<ReadonlyMap<string, string | null>>(
+  new Map(),
 );
-export const restoreCard = mutation(
-  (cardId: string) => cardsApi.restore({ path: { cardId } }),
-  allKeys,
+const [confirmedArchived, setConfirmedArchived] = createSignal<ReadonlyMap<string, string | null>>(
+  new Map(),
 );
+
+function withArchived(cardId: string, archivedAt: string | null): () => void {
+  setPendingArchived((m) => new Map(m).set(cardId, archivedAt));
+  return () =>
+    setPendingArchived((m) => {
+      const n = new Map(m);
+      n.delete(cardId);
+      return n;
+    });
+}
+
+function confirmArchived(cardId: string, archivedAt: string | null): void {
+  setConfirmedArchived((m) => new Map(m).set(cardId, archivedAt));
+}
+
+/** A card with the archive state of a change on its way or confirmed since it loaded. */
+export function withPendingArchive(card: Card): Card {
+  for (const m of [pendingArchived(), confirmedArchived()])
+    if (m.has(card.id)) return { ...card, archivedAt: m.get(card.id) ?? null };
+  return card;
+}
+
+export const archiveCard = mutation(async (cardId: string) => {
+  await cardsApi.archive({ path: { cardId } });
+  confirmArchived(cardId, new Date().toISOString());
+}, allKeys).optimistic((cardId) => withArchived(cardId, new Date().toISOString()));
+
+export const restoreCard = mutation(async (cardId: string) => {
+  await cardsApi.restore({ path: { cardId } });
+  confirmArchived(cardId, null);
+}, allKeys).optimistic((cardId) => withArchived(cardId, null));
 
 export const createTag = mutation(
   (name: string, color?: string) => cardTagsApi.create({ body: { name, color } }),

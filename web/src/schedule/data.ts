@@ -19,6 +19,9 @@ const changed = [
   "nutrition:day",
   "nutrition:plan",
   "nutrition:shopping",
+  // A metric names its schedule; the occurrence actions (the first six) leave that alone.
+  "metrics:list",
+  "metrics:metric",
 ];
 
 /**

@@ -9,3 +9,14 @@ export function swipeStep(dx: number, dy: number, ms: number): 1 | -1 | 0 {
   if (ax >= 80 || (fast && ax >= 32)) return dx < 0 ? 1 : -1;
   return 0;
 }
+
+/** How far the details sheet follows a vertical touch drag: downwards fully, upwards at 1/6. */
+export function sheetOffset(dy: number): number {
+  return dy >= 0 ? dy : dy / 6;
+}
+
+/** Whether a downward drag of the details sheet closes it: past 96 px, or 12 px when fast. */
+export function sheetCloses(dy: number, ms: number): boolean {
+  if (dy > 96) return true;
+  return dy > 12 && ms > 0 && dy / ms > 0.11;
+}

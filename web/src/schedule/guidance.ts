@@ -423,3 +423,24 @@ export function guidanceLabel(conflicts: Conflict[]): string {
   if (n === 0) return "Guidance: no conflicts";
   return `Guidance: ${n} conflict${n === 1 ? "" : "s"}`;
 }
+
+/** Each event's most severe conflict; on a tie the first in the sorted list. */
+export function conflictOfEvent(conflicts: Conflict[]): Map<string, Conflict> {
+  const out = new Map<string, Conflict>();
+  for (const c of conflicts)
+    for (const id of c.eventIds) {
+      const had = out.get(id);
+      if (!had || rank[c.severity] < rank[had.severity]) out.set(id, c);
+    }
+  return out;
+}
+
+/** Conflicts that are not `low` per day, as the day headers and month cells count them. */
+export function conflictsPerDay(conflicts: Conflict[]): Map<string, number> {
+  const out = new Map<string, number>();
+  for (const c of conflicts) if (c.severity !== "low") out.set(c.date, (out.get(c.date) ?? 0) + 1);
+  return out;
+}
+
+/** "1 conflict", "2 conflicts". */
+export const conflictCount = (n: number) => `${n} conflict${n === 1 ? "" : "s"}`;

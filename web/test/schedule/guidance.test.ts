@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { occurrenceEvent, eventsByDay } from "../../src/schedule/events";
 import {
+  conflictOfEvent,
+  conflictsPerDay,
   findConflicts,
   fitItIn,
   freeGaps,
@@ -168,5 +170,42 @@ describe("conflicts", () => {
       "A, B and C",
       "A, B and 3 more",
     ]);
+  });
+});
+
+describe("conflict tags and counts", () => {
+  const day = "2026-06-10";
+  const now = local(day, "06:00");
+  it("tags each event with its most severe conflict and counts only those not low per day", () => {
+    const fixed = (id: string, t: string, minutes: number) => {
+      const start = local(day, t);
+      return {
+        ...ev({ scheduleId: id, name: id, timeOfDay: t }),
+        id,
+        title: id,
+        plan: undefined,
+        firmness: "fixed" as const,
+        start,
+        end: start + minutes * 60000,
+      };
+    };
+    // Board and Sync are double-booked (high); the plan overlaps both (medium) and Later is
+    // only in a low overlap with the plan Late.
+    const events = [
+      fixed("Board", "10:00", 60),
+      fixed("Sync", "10:30", 30),
+      ev({ scheduleId: "p", name: "Plan", kind: "note", timeOfDay: "10:15" }),
+      ev({ scheduleId: "late", name: "Late", timeOfDay: "15:00" }),
+      ev({ scheduleId: "later", name: "Later", kind: "note", timeOfDay: "15:15" }),
+    ];
+    const c = findConflicts([day], eventsByDay(events), Z, now, day);
+    const tags = conflictOfEvent(c);
+    expect(tags.get("Board")?.severity).toBe("high");
+    expect(tags.get("Sync")?.severity).toBe("high");
+    expect(tags.get("plans:p:2026-06-10")?.severity).toBe("medium");
+    expect(tags.get("plans:later:2026-06-10")?.severity).toBe("low");
+    const notLow = c.filter((x) => x.severity !== "low").length;
+    expect(notLow).toBeGreaterThanOrEqual(2);
+    expect(conflictsPerDay(c)).toEqual(new Map([[day, notLow]]));
   });
 });

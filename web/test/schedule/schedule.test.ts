@@ -317,3 +317,21 @@ describe("swipes", () => {
     expect(swipeStep(dx, dy, ms)).toBe(expected);
   });
 });
+
+describe("details sheet drag", () => {
+  it.each([
+    [97, 2000, true],
+    [96, 2000, false],
+    [13, 100, true],
+    [12, 50, false],
+    [40, 400, false],
+    [-200, 100, false],
+  ])("down %d px in %d ms closes: %s", async (dy, ms, expected) => {
+    const { sheetCloses } = await import("../../src/schedule/gestures");
+    expect(sheetCloses(dy, ms)).toBe(expected);
+  });
+  it("follows downward drags fully and upward ones at a sixth", async () => {
+    const { sheetOffset } = await import("../../src/schedule/gestures");
+    expect([sheetOffset(60), sheetOffset(-60), sheetOffset(0)]).toEqual([60, -10, 0]);
+  });
+});

@@ -33,7 +33,8 @@ json::object metric_json(const Metric& m) {
       {"projectId", nullptr},
       {"project", nullptr},
       {"goal", m.goal_id ? json::value(json::object{{"id", *m.goal_id}}) : json::value(nullptr)},
-      {"schedule", nullptr},
+      {"schedule",
+       m.schedule_id ? json::value(json::object{{"id", *m.schedule_id}}) : json::value(nullptr)},
       {"archivedAt", nullable(m.archived_at)},
       {"createdAt", m.created_at},
       {"updatedAt", m.updated_at}};

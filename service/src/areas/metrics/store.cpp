@@ -39,6 +39,8 @@ constexpr const char* kMetricSelect =
     " m.archived_at, m.created_at, m.updated_at,"
     " (SELECT g.id FROM goals g WHERE g.metric_id = m.id AND g.archived_at IS NULL"
     "  ORDER BY g.position, g.id LIMIT 1),"
+    " (SELECT s.id FROM schedules s WHERE s.account_id = m.account_id AND s.metric_id = m.id"
+    "  AND s.kind = 'metric' AND s.archived_at IS NULL ORDER BY s.created_at, s.id LIMIT 1),"
     " u.id, u.account_id, u.code, u.name, u.symbol, u.kind, u.factor, u.offset_base"
     " FROM metrics m JOIN units u ON u.id = m.unit_id";
 
@@ -55,7 +57,8 @@ Metric metric_of(const db::Row& r) {
   m.created_at = r.text(8);
   m.updated_at = r.text(9);
   m.goal_id = r.optional_text(10);
-  m.unit = unit_of(r, 11);
+  m.schedule_id = r.optional_text(11);
+  m.unit = unit_of(r, 12);
   return m;
 }
 

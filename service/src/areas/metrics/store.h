@@ -24,7 +24,8 @@ struct Metric {
   std::optional<std::string> archived_at;
   std::string created_at;
   std::string updated_at;
-  std::optional<std::string> goal_id;  // the first unarchived goal on it
+  std::optional<std::string> goal_id;      // the first unarchived goal on it
+  std::optional<std::string> schedule_id;  // the first unarchived `metric` schedule for it
 };
 
 struct Entry {

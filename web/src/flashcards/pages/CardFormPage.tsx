@@ -2,6 +2,7 @@ import { A, useNavigate } from "@solidjs/router";
 import { For, Index, Match, Show, Switch, createSignal } from "solid-js";
 import { displayMessage } from "../../lib/core/api/errors";
 import { confirmAction } from "../../lib/core/shell/confirm";
+import { showToast } from "../../lib/core/shell/toasts";
 import { Field, createForm } from "../../ui/form";
 import { ToggleSwitch } from "../../ui/Switch";
 import {
@@ -62,6 +63,18 @@ export function CardFormPage(props: { card?: Card }) {
     } catch (e) {
       setActionError(`Could not ${verb}: ${displayMessage(e)}`);
     }
+  };
+
+  /**
+   * Archive and restore return to the database at once, the list showing the new state; a
+   * failure puts the card back as it was and says so in a toast.
+   */
+  const toggleArchive = (verb: "archive" | "restore", run: () => Promise<unknown>) => {
+    setActionError(undefined);
+    run().catch((e) =>
+      showToast({ region: "notifications", text: `Could not ${verb} card: ${displayMessage(e)}` }),
+    );
+    navigate("/flashcards/database");
   };
 
   const remove = async () => {
@@ -404,7 +417,7 @@ export function CardFormPage(props: { card?: Card }) {
                 <button
                   type="button"
                   class="button"
-                  onClick={() => void act("archive", () => archiveCard(card().id))}
+                  onClick={() => toggleArchive("archive", () => archiveCard(card().id))}
                 >
                   Archive
                 </button>
@@ -413,7 +426,7 @@ export function CardFormPage(props: { card?: Card }) {
               <button
                 type="button"
                 class="button"
-                onClick={() => void act("restore", () => restoreCard(card().id))}
+                onClick={() => toggleArchive("restore", () => restoreCard(card().id))}
               >
                 Restore
               </button>

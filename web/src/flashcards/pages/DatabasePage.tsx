@@ -3,7 +3,7 @@ import { For, Show, createSignal } from "solid-js";
 import { displayMessage } from "../../lib/core/api/errors";
 import { useInfiniteList } from "../../lib/core/cache";
 import { ToggleSwitch } from "../../ui/Switch";
-import { cardPage, tagPage, type CardFilter } from "../data";
+import { cardPage, tagPage, withPendingArchive, type CardFilter } from "../data";
 import { typeLabels, type Card, type CardTag } from "../types";
 import { TagChips } from "./TagChips";
 
@@ -18,7 +18,14 @@ export function DatabasePage() {
     q: q(),
     includeArchived: archived(),
   });
-  const cards = useInfiniteList<CardFilter, Card>((f, cursor) => cardPage(f, cursor), filter);
+  const loaded = useInfiniteList<CardFilter, Card>((f, cursor) => cardPage(f, cursor), filter);
+  /** The loaded cards with archive changes still on their way; archived ones leave the default list. */
+  const shown = () =>
+    loaded
+      .items()
+      .map(withPendingArchive)
+      .filter((c) => archived() || !c.archivedAt);
+  const cards = { ...loaded, items: shown };
   const tagList = useInfiniteList<number, CardTag>(
     (_, cursor) => tagPage(undefined, cursor, 20),
     () => 0,

@@ -4,6 +4,7 @@ import { Temporal } from "temporal-polyfill";
 import { orUndefinedIfNotFound } from "../../lib/core/api/errors";
 import { usePreferences } from "../../lib/core/prefs/preferences";
 import { SetGoalButton } from "../../goals/SetGoalButton";
+import { newScheduleLink } from "../../schedule/links";
 import { HeatMap, heatWindow } from "../../ui/charts";
 import { allowedValues, formatValue } from "../format";
 import { metricById, metricDays } from "../data";
@@ -88,6 +89,24 @@ function MetricSummary(props: { metric: Metric }) {
             prefill={{ source: "metric", metricId: m.id, projectId: m.projectId }}
             goal={m.goal}
           />
+          <Show
+            when={m.schedule}
+            fallback={
+              <A class="button" href={newScheduleLink({ kind: "metric", metricId: m.id })}>
+                Set Schedule
+              </A>
+            }
+          >
+            {(sc) => (
+              <A
+                class="button"
+                href={`/schedule/${sc().id}/edit`}
+                aria-label={`View the schedule for ${m.name}`}
+              >
+                View
+              </A>
+            )}
+          </Show>
         </div>
       </header>
       <Show when={m.description}>

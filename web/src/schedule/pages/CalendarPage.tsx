@@ -5,6 +5,7 @@ import { registerScheduleCommands, type ScheduleCommandContext } from "../comman
 import { Temporal } from "temporal-polyfill";
 import { displayMessage, isQuiet } from "../../lib/core/api/errors";
 import { revalidate } from "../../lib/core/cache";
+import { identityOf } from "../../lib/core/cache/keys";
 import { useAccount, usePreferences, useSettings } from "../../lib/core/prefs/preferences";
 import { deviceTimeZone, today as todayIn } from "../../lib/core/records/dates";
 import {
@@ -23,6 +24,9 @@ import {
   findConflicts,
   fitItIn,
   freeGaps,
+  conflictCount,
+  conflictOfEvent,
+  conflictsPerDay,
   guidanceLabel,
   lengthText,
   rangeOf,
@@ -46,7 +50,7 @@ import {
   type ViewId,
 } from "../views";
 import { builtInSource, hiddenSources, providerLabels, setSourceShown } from "../sources";
-import { swipeStep } from "../gestures";
+import { sheetCloses, sheetOffset, swipeStep } from "../gestures";
 import "../schedule.css";
 
 /** The views this page offers, in the switcher's order. */
@@ -108,19 +112,31 @@ export function CalendarPage() {
   const includesToday = () =>
     D.compare(range().from, today()) <= 0 && D.compare(today(), range().to) <= 0;
 
-  // A failed chunk fails the page: a partial calendar would show false free time.
+  // A failed chunk fails the page: a partial calendar would show false free time. Each chunk
+  // is its own cache entry; `failed` names the entries that failed, so Retry reloads only them.
   const loaded = createAsync(async () => {
-    try {
-      const parts = await Promise.all(
-        chunks(range().from, range().to).map((c) =>
-          occurrenceChunk(c.from.toString(), c.to.toString()),
-        ),
-      );
-      const feed = includesToday() ? await todayFeed() : undefined;
-      return { occurrences: parts.flat(), feed, error: undefined };
-    } catch (error) {
-      return { occurrences: [], feed: undefined, error };
-    }
+    const failed: string[] = [];
+    let error: unknown;
+    const attempt = async <T,>(identity: string, load: () => Promise<T>) => {
+      try {
+        return await load();
+      } catch (e) {
+        failed.push(identity);
+        error ??= e;
+        return undefined;
+      }
+    };
+    const parts = await Promise.all(
+      chunks(range().from, range().to).map((c) => {
+        const args = [c.from.toString(), c.to.toString()] as const;
+        return attempt(identityOf(scheduleKeys.occurrences, args), () => occurrenceChunk(...args));
+      }),
+    );
+    const feed = includesToday()
+      ? await attempt(identityOf(scheduleKeys.today, []), () => todayFeed())
+      : undefined;
+    if (failed.length > 0) return { occurrences: [], feed: undefined, error, failed };
+    return { occurrences: parts.flatMap((p) => p ?? []), feed, error: undefined, failed };
   });
   const loadError = () => loaded()?.error;
   const events = createMemo(() => {
@@ -148,6 +164,8 @@ export function CalendarPage() {
   const conflicts = createMemo(() =>
     findConflicts(shownDays(), byDay(), zone(), clock(), today().toString()),
   );
+  const tagged = createMemo(() => conflictOfEvent(conflicts()));
+  const perDay = createMemo(() => conflictsPerDay(conflicts()));
   const select = (id: string | undefined) => {
     setGuidanceOpen(false);
     setSelected(id);
@@ -308,7 +326,7 @@ export function CalendarPage() {
             <button
               type="button"
               class="button"
-              onClick={() => void revalidate([scheduleKeys.occurrences, scheduleKeys.today])}
+              onClick={() => void revalidate(loaded()?.failed ?? [])}
             >
               Retry
             </button>
@@ -326,6 +344,8 @@ export function CalendarPage() {
               today={today().toString()}
               now={clock()}
               ghost={ghost()}
+              tagged={tagged()}
+              perDay={perDay()}
               onSelect={select}
             />
           </Show>
@@ -349,6 +369,8 @@ export function CalendarPage() {
               anchor={anchor()}
               focus={focus()}
               byDay={byDay()}
+              tagged={tagged()}
+              perDay={perDay()}
               onPick={(d) => setPicked(d)}
               onOpen={(d) => go("day", d)}
               onSelect={select}
@@ -394,6 +416,8 @@ function TimeGrid(props: {
   today: string;
   now: number;
   ghost?: { day: string; start: number; end: number; title: string };
+  tagged: Map<string, Conflict>;
+  perDay: Map<string, number>;
   onSelect: (id: string) => void;
 }) {
   let scroller: HTMLDivElement | undefined;
@@ -428,6 +452,7 @@ function TimeGrid(props: {
           {(d) => (
             <div class="grid-day-head" classList={{ today: d === props.today }}>
               {dayHead(d)}
+              <DayConflicts count={props.perDay.get(d)} />
             </div>
           )}
         </For>
@@ -451,6 +476,7 @@ function TimeGrid(props: {
                 type="button"
                 class="bar"
                 classList={{ done: !!b.event.plan?.done, struck: !!b.event.plan?.skipped }}
+                data-conflict={props.tagged.get(b.event.id)?.severity}
                 style={{
                   "grid-column": `${b.column + 1} / span ${b.span}`,
                   "grid-row": String(b.row + 1),
@@ -458,6 +484,7 @@ function TimeGrid(props: {
                 onClick={() => props.onSelect(b.event.id)}
               >
                 {b.event.title}
+                <ConflictTag conflict={props.tagged.get(b.event.id)} />
               </button>
             )}
           </For>
@@ -515,6 +542,7 @@ function TimeGrid(props: {
                     class="grid-piece"
                     classList={{ done: !!p.event.plan?.done, struck: !!p.event.plan?.skipped }}
                     data-top={p.top}
+                    data-conflict={props.tagged.get(p.event.id)?.severity}
                     style={{
                       top: `${(p.top / 60) * HOUR_PX}px`,
                       height: `${((p.bottom - p.top) / 60) * HOUR_PX}px`,
@@ -525,6 +553,7 @@ function TimeGrid(props: {
                   >
                     <strong>{p.event.title}</strong>{" "}
                     {p.bottom - p.top >= 40 ? timeText(p.event) : ""}
+                    <ConflictTag conflict={props.tagged.get(p.event.id)} />
                   </button>
                 )}
               </For>
@@ -536,12 +565,34 @@ function TimeGrid(props: {
   );
 }
 
+/** A day's count of conflicts that are not `low`, shown only when there are some. */
+function DayConflicts(props: { count: number | undefined }) {
+  return (
+    <Show when={props.count}>{(n) => <span class="day-conflicts">{conflictCount(n())}</span>}</Show>
+  );
+}
+
+/** The event's most severe conflict, read by screen readers; the colour shows it to the eye. */
+function ConflictTag(props: { conflict: Conflict | undefined }) {
+  return (
+    <Show when={props.conflict}>
+      {(c) => (
+        <span class="sr-only">
+          , {c().severity} conflict: {c().title}
+        </span>
+      )}
+    </Show>
+  );
+}
+
 function MonthGrid(props: {
   view: ViewId;
   days: Temporal.PlainDate[];
   anchor: Temporal.PlainDate;
   focus: Temporal.PlainDate;
   byDay: Map<string, CalendarEvent[]>;
+  tagged: Map<string, Conflict>;
+  perDay: Map<string, number>;
   onPick: (d: Temporal.PlainDate) => void;
   onOpen: (d: Temporal.PlainDate) => void;
   onSelect: (id: string) => void;
@@ -561,12 +612,19 @@ function MonthGrid(props: {
                   outside: d.month !== props.anchor.month,
                   focus: D.compare(d, props.focus) === 0,
                 }}
-                aria-label={`${d.toLocaleString("en-US", { weekday: "long", month: "long", day: "numeric" })}, ${list().length} planned`}
+                aria-label={`${d.toLocaleString("en-US", { weekday: "long", month: "long", day: "numeric" })}, ${list().length} planned${props.perDay.get(d.toString()) ? `, ${conflictCount(props.perDay.get(d.toString())!)}` : ""}`}
                 onClick={() => props.onPick(d)}
                 onDblClick={() => props.onOpen(d)}
               >
                 <span class="day-number">{d.day}</span>
-                <For each={list().slice(0, 3)}>{(e) => <span class="chip">{e.title}</span>}</For>
+                <DayConflicts count={props.perDay.get(d.toString())} />
+                <For each={list().slice(0, 3)}>
+                  {(e) => (
+                    <span class="chip" data-conflict={props.tagged.get(e.id)?.severity}>
+                      {e.title}
+                    </span>
+                  )}
+                </For>
                 <Show when={list().length > 3}>
                   <span class="chip">+{list().length - 3}</span>
                 </Show>
@@ -921,11 +979,44 @@ function Details(props: { event: CalendarEvent; onClose: () => void }) {
   };
   const when = () =>
     `${D.from(props.event.startDate).toLocaleString("en-US", { weekday: "long", month: "long", day: "numeric" })} · ${timeText(props.event)}`;
+  // On narrow screens the panel is a sheet: a touch drag on its header moves it and, far or
+  // fast enough downwards, closes it; otherwise it springs back.
+  const [offset, setOffset] = createSignal(0);
+  let drag: { y: number; t: number; id: number } | undefined;
+  const narrow = () => window.matchMedia("(max-width: 767px)").matches;
+  const dragStart = (e: PointerEvent) => {
+    if (e.pointerType !== "touch" || !narrow()) return;
+    drag = { y: e.clientY, t: e.timeStamp, id: e.pointerId };
+    (e.currentTarget as HTMLElement).setPointerCapture?.(e.pointerId);
+  };
+  const dragMove = (e: PointerEvent) => {
+    if (drag?.id === e.pointerId) setOffset(sheetOffset(e.clientY - drag.y));
+  };
+  const dragEnd = (e: PointerEvent) => {
+    if (drag?.id !== e.pointerId) return;
+    const closes = e.type === "pointerup" && sheetCloses(e.clientY - drag.y, e.timeStamp - drag.t);
+    drag = undefined;
+    setOffset(0);
+    if (closes) props.onClose();
+  };
   return (
-    <aside class="calendar-panel" aria-labelledby="schedule-details-title">
-      <h2 id="schedule-details-title" tabindex="-1" ref={heading}>
-        {props.event.title}
-      </h2>
+    <aside
+      class="calendar-panel"
+      classList={{ dragging: offset() !== 0 }}
+      aria-labelledby="schedule-details-title"
+      style={offset() !== 0 ? { transform: `translateY(${offset()}px)` } : undefined}
+    >
+      <div
+        class="sheet-header"
+        onPointerDown={dragStart}
+        onPointerMove={dragMove}
+        onPointerUp={dragEnd}
+        onPointerCancel={dragEnd}
+      >
+        <h2 id="schedule-details-title" tabindex="-1" ref={heading}>
+          {props.event.title}
+        </h2>
+      </div>
       <p>{when()}</p>
       <Show when={p().carriedFrom}>
         <p>
