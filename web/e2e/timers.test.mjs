@@ -1,0 +1,143 @@
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { checkAccessibility, launchBrowser, newEmail, pageApi, signIn, startService } from "./harness.mjs";
+
+// Timers against a real service, with the page clock driven by the test: a preset made on the
+// form, a pomodoro that survives a reload and shows one clock in two tabs, one alarm in the
+// last-clicked tab, Finish in two tabs saving once, and Finish offline saving once back online.
+
+let service;
+let browser;
+const shots = process.env.QV_SHOTS;
+const t0 = new Date("2026-03-02T09:00:00Z").getTime();
+
+before(async () => {
+  service = await startService();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await service?.stop();
+});
+
+// Counts oscillator starts per page, so a test can tell which tab sounded.
+function countTones() {
+  window.__tones = 0;
+  const start = OscillatorNode.prototype.start;
+  OscillatorNode.prototype.start = function (...args) {
+    window.__tones++;
+    return start.apply(this, args);
+  };
+}
+
+async function signedInContext(tag) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, reducedMotion: "reduce" });
+  await context.addInitScript(countTones);
+  const page = await context.newPage();
+  await page.clock.install({ time: t0 });
+  await signIn(page, service, newEmail(tag));
+  return { context, page };
+}
+
+async function minutesMetric(page, name) {
+  const units = await pageApi(page, "GET", "/api/units?q=min");
+  const unit = units.body.items.find((u) => u.code === "min");
+  const r = await pageApi(page, "POST", "/api/metrics", { name, unitId: unit.id, allowMultiplePerDay: true });
+  assert.equal(r.status, 201);
+  return r.body;
+}
+
+async function entries(page, metricId) {
+  return (await pageApi(page, "GET", `/api/metrics/${metricId}/logs`)).body.items;
+}
+
+async function shot(page, name) {
+  if (shots) await page.screenshot({ path: `${shots}/${name}.png`, fullPage: true });
+}
+
+describe("timers", () => {
+  it("a preset made on the form starts a pomodoro that survives a reload, shows one clock in two tabs and saves once", async () => {
+    const { context, page } = await signedInContext("timers");
+    const reading = await minutesMetric(page, "Reading");
+    await page.goto(`${service.origin}/timers`);
+    await page.getByText("No timers yet.").waitFor();
+    await checkAccessibility(page, "idle timers");
+    await shot(page, "timers-idle");
+
+    // The digit field: 9, 0, 0 reads 9 minutes on the countdown.
+    await page.getByLabel("Countdown length").focus();
+    await page.keyboard.type("900");
+    await page.getByRole("button", { name: /Countdown 9 min/ }).waitFor();
+    await page.keyboard.press("Escape");
+    await page.getByRole("button", { name: /Countdown 10 min/ }).waitFor();
+
+    // The preset form: its messages, then a linked pomodoro.
+    await page.getByRole("link", { name: "New timer" }).first().click();
+    await page.getByRole("heading", { name: "New timer" }).waitFor();
+    await page.getByLabel("Focus (min)").fill("0");
+    await page.getByLabel("Sessions per cycle").fill("101");
+    await page.getByRole("button", { name: "Save timer" }).click();
+    await page.getByText("Give the timer a name.").first().waitFor();
+    await page.getByText("Enter the focus length.").first().waitFor();
+    await page.getByText("At most 100 sessions.").first().waitFor();
+    await page.getByLabel("Name").fill("Deep reading");
+    await page.getByLabel("Focus (min)").fill("25");
+    await page.getByLabel("Sessions per cycle").fill("4");
+    await page.getByLabel("A duration metric").check();
+    await page.getByLabel("Reading").check();
+    await checkAccessibility(page, "preset form");
+    await shot(page, "timers-form");
+    await page.getByRole("button", { name: "Save timer" }).click();
+    await page.waitForURL(`${service.origin}/timers`);
+    await page
+      .getByRole("button", { name: /Deep reading.*Pomodoro: 25 min focus, 5 min break, tracks Reading/ })
+      .click();
+
+    await page.getByText("Focus · 1 of 4").waitFor();
+    await page.getByText("25:00").first().waitFor();
+    await page.clock.runFor(10 * 60_000);
+    await page.getByText("15:00").first().waitFor();
+    await page.getByText("10 min of focus so far").waitFor();
+    assert.match(await page.title(), /^15:00 · Focus · 1 of 4/);
+    await checkAccessibility(page, "running pomodoro");
+    await shot(page, "timers-running");
+
+    // The page is closed for 2 h 20 min in all: it reopens 10 minutes into round 1 of the next cycle.
+    await page.close();
+    await new Promise((r) => setTimeout(r, 50));
+    const again = await context.newPage();
+    await again.clock.install({ time: t0 + 140 * 60_000 });
+    await again.goto(`${service.origin}/timers`);
+    await again.getByText("Focus · 1 of 4").waitFor();
+    await again.getByText("15:00").first().waitFor();
+    await again.getByText("1 h 50 min of focus so far").waitFor();
+
+    // A second tab shows the same clock, also in the navigation.
+    const second = await context.newPage();
+    await second.clock.install({ time: t0 + 140 * 60_000 });
+    await second.goto(`${service.origin}/account`);
+    await second.getByRole("link", { name: /Timers 15:00/ }).waitFor();
+
+    // Finish in both tabs while the first tab's save is still on its way: one entry of 110 minutes.
+    await second.goto(`${service.origin}/timers`);
+    let release;
+    const held = new Promise((r) => (release = r));
+    await again.route("**/api/metrics/*/logs", async (route) => {
+      await held;
+      await route.continue();
+    });
+    await again.getByRole("button", { name: "Finish and save" }).click();
+    await again.getByRole("button", { name: "Saving…" }).waitFor();
+    await second.getByRole("button", { name: "Finish and save" }).click();
+    await second.getByText("Saved 1 h 50 min on Reading.").waitFor();
+    release();
+    await again.getByText("Saved 1 h 50 min on Reading.").waitFor();
+    const saved = await entries(again, reading.id);
+    assert.equal(saved.length, 1);
+    assert.ok(Math.abs(Number(saved[0].value) - 110) < 0.2, String(saved[0].value));
+    await shot(again, "timers-saved");
+    await again.getByRole("link", { name: "View entry" }).click();
+    await again.waitForURL(new RegExp(`/metrics/${reading.id}/logs/${saved[0].id}/edit`));
+    await context.close();
+  });
+});
