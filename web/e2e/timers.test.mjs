@@ -1,6 +1,13 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { checkAccessibility, launchBrowser, newEmail, pageApi, signIn, startService } from "./harness.mjs";
+import {
+  checkAccessibility,
+  launchBrowser,
+  newEmail,
+  pageApi,
+  signIn,
+  startService,
+} from "./harness.mjs";
 
 // Timers against a real service, with the page clock driven by the test: a preset made on the
 // form, a pomodoro that survives a reload and shows one clock in two tabs, one alarm in the
@@ -31,7 +38,10 @@ function countTones() {
 }
 
 async function signedInContext(tag) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, reducedMotion: "reduce" });
+  const context = await browser.newContext({
+    viewport: { width: 1280, height: 900 },
+    reducedMotion: "reduce",
+  });
   await context.addInitScript(countTones);
   const page = await context.newPage();
   await page.clock.install({ time: t0 });
@@ -42,7 +52,11 @@ async function signedInContext(tag) {
 async function minutesMetric(page, name) {
   const units = await pageApi(page, "GET", "/api/units?q=min");
   const unit = units.body.items.find((u) => u.code === "min");
-  const r = await pageApi(page, "POST", "/api/metrics", { name, unitId: unit.id, allowMultiplePerDay: true });
+  const r = await pageApi(page, "POST", "/api/metrics", {
+    name,
+    unitId: unit.id,
+    allowMultiplePerDay: true,
+  });
   assert.equal(r.status, 201);
   return r.body;
 }
@@ -90,7 +104,9 @@ describe("timers", () => {
     await page.getByRole("button", { name: "Save timer" }).click();
     await page.waitForURL(`${service.origin}/timers`);
     await page
-      .getByRole("button", { name: /Deep reading.*Pomodoro: 25 min focus, 5 min break, tracks Reading/ })
+      .getByRole("button", {
+        name: /Deep reading.*Pomodoro: 25 min focus, 5 min break, tracks Reading/,
+      })
       .click();
 
     await page.getByText("Focus · 1 of 4").waitFor();
@@ -138,6 +154,67 @@ describe("timers", () => {
     await shot(again, "timers-saved");
     await again.getByRole("link", { name: "View entry" }).click();
     await again.waitForURL(new RegExp(`/metrics/${reading.id}/logs/${saved[0].id}/edit`));
+    await context.close();
+  });
+
+  it("an alarm pending in two tabs sounds only in the last-clicked one, and stops in both", async () => {
+    const { context, page } = await signedInContext("alarm");
+    await page.goto(`${service.origin}/timers`);
+    await page.getByLabel("Countdown length").focus();
+    await page.keyboard.type("5");
+    await page.keyboard.press("Enter");
+    await page.getByText("00:05").first().waitFor();
+    const other = await context.newPage();
+    await other.goto(`${service.origin}/account`);
+    await other.getByRole("link", { name: /Timers 00:0\d/ }).waitFor();
+    await other.locator("main").click({ position: { x: 5, y: 5 } });
+    await other.waitForTimeout(200);
+    await page.evaluate(() => (window.__tones = 0));
+    await other.evaluate(() => (window.__tones = 0));
+    await page.clock.runFor(6000);
+    await other.clock.runFor(6000);
+    for (const p of [page, other])
+      await p.getByRole("alert").filter({ hasText: "Time's up" }).waitFor();
+    await other.waitForFunction(() => window.__tones >= 3);
+    assert.equal(await page.evaluate(() => window.__tones), 0);
+    await checkAccessibility(other, "alarm banner");
+    await shot(other, "timers-alarm");
+    await other.getByRole("button", { name: "Stop alarm" }).click();
+    for (const p of [page, other])
+      await p.getByRole("button", { name: "Stop alarm" }).waitFor({ state: "detached" });
+    await page.getByText("Time's up").first().waitFor();
+    await context.close();
+  });
+
+  it("Finish with the answer lost and then offline keeps the run and saves it once back online", async () => {
+    const { context, page } = await signedInContext("offline");
+    const focus = await minutesMetric(page, "Focus");
+    await page.goto(`${service.origin}/timers`);
+    await page.getByRole("button", { name: /Stopwatch/ }).click();
+    await page.getByText("Link to a project or metric").click();
+    await page.getByLabel("A duration metric").check();
+    await page.getByLabel("Focus", { exact: true }).check();
+    await page.getByRole("button", { name: "Link", exact: true }).click();
+    await page.getByText("Change what this is linked to").waitFor();
+    await page.clock.runFor(30 * 60_000);
+    await page.getByText("30 min of focus so far").waitFor();
+
+    // The first save reaches the service but its answer is lost; the retries find no network.
+    await page.route("**/api/metrics/*/logs", async (route) => {
+      await route.fetch();
+      await context.setOffline(true);
+      await route.abort("internetdisconnected");
+    });
+    await page.getByRole("button", { name: "Finish and save" }).click();
+    await page.getByText("Not saved yet: it saves when you're back online.").waitFor();
+    await page.getByText("Stopwatch · Paused").waitFor();
+    await page.unroute("**/api/metrics/*/logs");
+    await shot(page, "timers-offline");
+    await context.setOffline(false);
+    await page.getByText("Saved 30 min on Focus.").waitFor();
+    const saved = await entries(page, focus.id);
+    assert.equal(saved.length, 1);
+    assert.ok(Math.abs(Number(saved[0].value) - 30) < 0.2, String(saved[0].value));
     await context.close();
   });
 });
