@@ -11,6 +11,7 @@
 #include "areas/account/routes.h"
 #include "areas/beacon/routes.h"
 #include "areas/cards/routes.h"
+#include "areas/chats/routes.h"
 #include "areas/diagrams/routes.h"
 #include "areas/files/routes.h"
 #include "areas/goals/operations.h"
@@ -97,6 +98,7 @@ App::App(Services& services)
   files::add_routes(api_, services_);
   diagrams::add_routes(api_, services_);
   cards::add_routes(api_, services_);
+  chats::add_routes(api_, services_);
   metrics::add_routes(api_, services_);
   timers::add_routes(api_, services_);
   goals::add_routes(api_, services_);

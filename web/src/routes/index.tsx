@@ -105,6 +105,9 @@ export const routes = (
         component={lazy(() => import("./(app)/account/delete"))}
         preload={() => void accountOverview()}
       />
+      <Route path="/chats" component={lazy(() => import("./(app)/chats/index"))} />
+      <Route path="/chats/trash" component={lazy(() => import("./(app)/chats/trash"))} />
+      <Route path="/chats/:chatId" component={lazy(() => import("./(app)/chats/[chatId]"))} />
       <Route path="/notes/graph" component={lazy(() => import("./(app)/notes/graph"))} />
       <Route path="/notes" component={lazy(() => import("./(app)/notes/layout"))}>
         <Route path="/" component={lazy(() => import("./(app)/notes/index"))} />
