@@ -5,6 +5,7 @@ import { alarmLock } from "../timers/alarmLock";
 import { act, startLive, timerState } from "../timers/live";
 import * as R from "../timers/run";
 import * as S from "../timers/store";
+import { nextBoundary } from "../timers/boundary";
 
 const repeatMs = 2500;
 // The instant whose beeps this tab scheduled on the audio clock (0: none).
@@ -19,15 +20,6 @@ export const alarmTexts: Record<S.Alarm, string> = {
 
 export function alarmTone(alarm: S.Alarm): Tone {
   return alarm === "done" ? tones.done : alarm === "focus" ? tones.focus : tones.break;
-}
-
-/** The alarm a settled run raises at its next boundary, and when (epoch ms), if running. */
-function nextBoundary(run: R.Run, now: number): { alarm: S.Alarm; at: number } | null {
-  if (run.length === null || run.done || run.watch.startedAt === null) return null;
-  const at = now + (run.length * 1000 - R.elapsedMs(run, now));
-  if (run.kind === "countdown") return { alarm: "done", at };
-  if (run.kind !== "pomodoro") return null;
-  return { alarm: R.nextPhase(run, at, 0).phase, at };
 }
 
 /**

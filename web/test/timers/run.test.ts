@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import * as R from "../../src/timers/run";
+import { nextBoundary } from "../../src/timers/boundary";
 
 const min = 60_000;
 const t0 = Date.UTC(2026, 0, 5, 9, 0, 0);
@@ -119,5 +120,22 @@ describe("reading the stored run", () => {
     const t = good.target as R.MetricTarget;
     expect(R.metricValue(t, 1500)).toBe(25);
     expect(R.metricValue({ ...t, factor: 1, offset: 10 }, 70)).toBe(60);
+  });
+});
+
+describe("the next boundary the owner schedules on the audio clock", () => {
+  it.each([
+    ["a running focus phase", pomodoro(), t0 + 60_000, { alarm: "short", at: t0 + 25 * min }],
+    [
+      "the last focus of a cycle",
+      R.createRun({ kind: "pomodoro", config: { ...R.defaultConfig, rounds: 1 } }, t0),
+      t0,
+      { alarm: "long", at: t0 + 25 * min },
+    ],
+    ["a countdown", countdown(90), t0 + 30_000, { alarm: "done", at: t0 + 90_000 }],
+    ["a paused countdown", R.pause(countdown(90), t0 + 1000), t0 + 5000, null],
+    ["a stopwatch", R.createRun({ kind: "stopwatch" }, t0), t0, null],
+  ])("%s", (_name, run, now, expected) => {
+    expect(nextBoundary(run, now)).toEqual(expected);
   });
 });
