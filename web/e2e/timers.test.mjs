@@ -189,7 +189,16 @@ describe("timers", () => {
   it("Finish with the answer lost and then offline keeps the run and saves it once back online", async () => {
     const { context, page } = await signedInContext("offline");
     const focus = await minutesMetric(page, "Focus");
-    await page.goto(`${service.origin}/timers`);
+    // The settings page's Timer section sets the quick starts.
+    await page.goto(`${service.origin}/account/settings`);
+    await page.getByLabel("Length (min)").fill("7");
+    await page.getByLabel("Length (min)").press("Tab");
+    await page.getByLabel("Sessions", { exact: true }).fill("2");
+    await page.getByLabel("Sessions", { exact: true }).press("Tab");
+    await checkAccessibility(page, "settings");
+    await page.getByRole("link", { name: /^Timers/ }).click();
+    await page.getByRole("button", { name: /Countdown 7 min/ }).waitFor();
+    await page.getByRole("button", { name: /Pomodoro 25 min focus, 5 min break, ×2/ }).waitFor();
     await page.getByRole("button", { name: /Stopwatch/ }).click();
     await page.getByText("Link to a project or metric").click();
     await page.getByLabel("A duration metric").check();
