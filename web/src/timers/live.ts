@@ -5,16 +5,30 @@
  */
 import { createSignal } from "solid-js";
 import * as S from "./store";
-import type { Run } from "./run";
+import { progress, shownSeconds, type Run } from "./run";
 
 export type Live = { run: Run | null; alarm: S.Alarm | null; now: number };
 
 const [live, setLive] = createSignal<Live>({ run: null, alarm: null, now: Date.now() });
 export const timerState = live;
 
-/** Re-reads the stored run and alarm into the signal. */
+let lastKey = "";
+
+/**
+ * Re-reads the stored run and alarm into the signal. The signal changes only when something
+ * shown would: the run, the alarm, the clock's second or the progress bar's tenth of a
+ * percent, so three of four ticks cost a storage read and nothing more.
+ */
 export function refresh(): void {
-  setLive({ run: S.readRun(), alarm: S.readAlarm(), now: Date.now() });
+  const run = S.readRun();
+  const alarm = S.readAlarm();
+  const now = Date.now();
+  const key = run
+    ? `${JSON.stringify(run)}|${alarm}|${shownSeconds(run, now)}|${Math.round(progress(run, now) * 1000)}`
+    : `none|${alarm}`;
+  if (key === lastKey) return;
+  lastKey = key;
+  setLive({ run, alarm, now });
 }
 
 /** Settles the stored run, then refreshes; answers an alarm just raised. */
