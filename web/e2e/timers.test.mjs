@@ -154,6 +154,18 @@ describe("timers", () => {
     await shot(again, "timers-saved");
     await again.getByRole("link", { name: "View entry" }).click();
     await again.waitForURL(new RegExp(`/metrics/${reading.id}/logs/${saved[0].id}/edit`));
+
+    // Edit, then delete the preset through the shared dialog.
+    await again.goto(`${service.origin}/timers`);
+    await again.getByRole("button", { name: "Edit", exact: true }).click();
+    await again.getByText("Choose a timer to edit or delete it.").waitFor();
+    await again.getByRole("link", { name: /Deep reading/ }).click();
+    await again.getByRole("heading", { name: "Edit timer" }).waitFor();
+    assert.equal(await again.getByLabel("Focus (min)").inputValue(), "25");
+    await again.getByRole("button", { name: "Delete", exact: true }).click();
+    await again.getByRole("alertdialog").getByRole("button", { name: "Delete timer" }).click();
+    await again.getByText("Deleted timer “Deep reading”.").waitFor();
+    await again.getByText("No timers yet.").waitFor();
     await context.close();
   });
 

@@ -1,6 +1,6 @@
 import { A } from "@solidjs/router";
 import { Show, createEffect, createMemo, createSignal, on, onCleanup, onMount } from "solid-js";
-import { audioTime, playTone, tones, type Tone } from "../lib/core/tones";
+import { audioTime, playTone, tones, unlockAudio, type Tone } from "../lib/core/tones";
 import { alarmLock } from "../timers/alarmLock";
 import { act, startLive, timerState } from "../timers/live";
 import * as R from "../timers/run";
@@ -38,14 +38,19 @@ export function TimerAlarm() {
   onMount(() => {
     const stop = startLive();
     const claim = () => lock.claim();
-    window.addEventListener("pointerdown", claim, true);
-    window.addEventListener("keydown", claim, true);
+    // A press is a user's gesture: it may also let this tab's audio play.
+    const press = () => {
+      claim();
+      if (timerState().run) unlockAudio();
+    };
+    window.addEventListener("pointerdown", press, true);
+    window.addEventListener("keydown", press, true);
     window.addEventListener("focus", claim);
     onCleanup(() => {
       stop();
       lock.stop();
-      window.removeEventListener("pointerdown", claim, true);
-      window.removeEventListener("keydown", claim, true);
+      window.removeEventListener("pointerdown", press, true);
+      window.removeEventListener("keydown", press, true);
       window.removeEventListener("focus", claim);
     });
   });
