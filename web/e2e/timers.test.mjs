@@ -195,6 +195,31 @@ describe("timers", () => {
     for (const p of [page, other])
       await p.getByRole("button", { name: "Stop alarm" }).waitFor({ state: "detached" });
     await page.getByText("Time's up").first().waitFor();
+
+    // The palette's timer commands, from another page: discard the finished one, start a
+    // stopwatch, pause it.
+    await page.getByRole("button", { name: "Discard" }).click();
+    await page.getByRole("button", { name: "Yes, discard" }).click();
+    await page.getByRole("button", { name: /Stopwatch/ }).waitFor();
+    await other.reload();
+    await other.locator("main h1").first().waitFor();
+    const palette = other.getByRole("dialog", { name: "Search" });
+    const runCommand = async (text, title) => {
+      await other.keyboard.press("Control+K");
+      await palette.getByRole("combobox", { name: "Search" }).fill(`>${text}`);
+      await other.waitForFunction(
+        (t) =>
+          document.querySelector('[role="option"][aria-selected="true"]')?.textContent?.includes(t),
+        title,
+      );
+      await other.keyboard.press("Enter");
+      await palette.waitFor({ state: "hidden" });
+    };
+    await runCommand("start a stopw", "Start a stopwatch");
+    await other.getByRole("link", { name: /Timers 00:00/ }).waitFor();
+    await page.getByText("Stopwatch", { exact: true }).waitFor();
+    await runCommand("pause or res", "Pause or resume the timer");
+    await page.getByText("Stopwatch · Paused").waitFor();
     await context.close();
   });
 
