@@ -14,6 +14,7 @@
 #include "areas/chats/routes.h"
 #include "areas/diagrams/routes.h"
 #include "areas/files/routes.h"
+#include "areas/fitness/routes.h"
 #include "areas/goals/operations.h"
 #include "areas/metrics/routes.h"
 #include "areas/notes/routes.h"
@@ -102,6 +103,7 @@ App::App(Services& services)
   metrics::add_routes(api_, services_);
   timers::add_routes(api_, services_);
   goals::add_routes(api_, services_);
+  fitness::add_routes(api_, services_);
   schedules::add_routes(api_, services_);
   search::add_routes(api_, services_);
   onboarding::add_routes(api_, services_);

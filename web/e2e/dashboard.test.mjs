@@ -42,9 +42,32 @@ it(
     assert.equal((await pageApi(page, "POST", "/api/onboarding", { answers: {} })).status, 200);
     await page.goto(service.origin + "/");
     await page.getByRole("heading", { name: "Modules" }).waitFor();
-    assert.deepEqual(await tileLabels(page), ["Notes", "Files", "Flashcards", "Docs"]);
+    assert.deepEqual(await tileLabels(page), [
+      "Notes",
+      "Files",
+      "Diagrams",
+      "Schedule",
+      "Metrics",
+      "Goals",
+      "Flashcards",
+      "Docs",
+    ]);
     await page.getByRole("link", { name: /Docs Learn how each part/ }).waitFor();
     await checkAccessibility(page, "dashboard");
+    // The rest of the flow works on four tiles.
+    const mine = (await pageApi(page, "GET", "/api/account")).body.account;
+    await pageApi(page, "PATCH", "/api/account", {
+      settings: {
+        ...mine.settings,
+        dashboard: {
+          ...mine.settings.dashboard,
+          tiles: ["/notes", "/files", "/flashcards", "/docs"],
+        },
+      },
+    });
+    await page.reload();
+    await page.getByRole("heading", { name: "Modules" }).waitFor();
+    assert.deepEqual(await tileLabels(page), ["Notes", "Files", "Flashcards", "Docs"]);
 
     await page.getByRole("button", { name: "Customize dashboard" }).click();
     await page.getByRole("button", { name: "Done" }).waitFor();

@@ -62,8 +62,16 @@ std::string fold(std::string_view s) {
 
 std::vector<std::string> folded_words(std::string_view s) { return words_of(fold(s)); }
 
-void upsert_entry(db::Connection& c, db::Dialect dialect, const std::string& account_id,
-                  const Entry& e) {
+void upsert_entry(db::Connection& c, db::Dialect, const std::string& account_id, const Entry& e) {
+  upsert_entry(c, account_id, e);
+}
+
+void remove_entry(db::Connection& c, db::Dialect, const std::string& account_id,
+                  std::string_view kind, std::string_view record_id) {
+  remove_entry(c, account_id, kind, record_id);
+}
+
+void upsert_entry(db::Connection& c, const std::string& account_id, const Entry& e) {
   const auto title = strip_markers(e.title);
   std::optional<std::string> subtitle;
   if (e.subtitle) subtitle = strip_markers(*e.subtitle);
@@ -81,11 +89,10 @@ void upsert_entry(db::Connection& c, db::Dialect dialect, const std::string& acc
       " search_text = excluded.search_text, updated_at = excluded.updated_at",
       {account_id, e.kind, e.record_id, title, nullable(subtitle), nullable(e.parent_id),
        joined(words), e.updated_at});
-  (void)dialect;
 }
 
-void remove_entry(db::Connection& c, db::Dialect, const std::string& account_id,
-                  std::string_view kind, std::string_view record_id) {
+void remove_entry(db::Connection& c, const std::string& account_id, std::string_view kind,
+                  std::string_view record_id) {
   c.run("DELETE FROM search_entries WHERE account_id = ? AND kind = ? AND record_id = ?",
         {account_id, std::string(kind), std::string(record_id)});
 }

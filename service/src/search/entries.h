@@ -33,6 +33,10 @@ void upsert_entry(db::Connection& c, db::Dialect dialect, const std::string& acc
                   const Entry& entry);
 void remove_entry(db::Connection& c, db::Dialect dialect, const std::string& account_id,
                   std::string_view kind, std::string_view record_id);
+// The same writes for stores that hold no dialect: both dialects take one statement.
+void upsert_entry(db::Connection& c, const std::string& account_id, const Entry& entry);
+void remove_entry(db::Connection& c, const std::string& account_id, std::string_view kind,
+                  std::string_view record_id);
 
 // Lower case, Latin accents removed: "Élan" and "elan" are one word.
 std::string fold(std::string_view text);

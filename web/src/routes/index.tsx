@@ -9,6 +9,7 @@ import {
 } from "../lib/core/auth/session";
 import { accountOverview } from "../account/data";
 import { goalById, goalsPage } from "../goals/data";
+import { exerciseFilters, fitnessStats, planById, plansPage, workoutById } from "../fitness/data";
 import { registerMetricsCommands } from "../metrics/commands";
 import { metricById, metricsPage } from "../metrics/data";
 import { registerTimersCommands } from "../timers/commands";
@@ -62,6 +63,13 @@ const patterns = [
   "/goals/create",
   "/goals/:goalId",
   "/goals/:goalId/edit",
+  "/fitness",
+  "/fitness/exercises",
+  "/fitness/exercises/create",
+  "/fitness/plans/create",
+  "/fitness/plans/:id/edit",
+  "/fitness/history",
+  "/fitness/workout/:id",
   "/docs",
   "/docs/*path",
   "/setup",
@@ -201,6 +209,38 @@ export const routes = (
       <Route
         path="/goals/:goalId/edit"
         component={lazy(() => import("./(app)/goals/[goalId].edit"))}
+      />
+      <Route
+        path="/fitness"
+        component={lazy(() => import("./(app)/fitness/index"))}
+        preload={() => {
+          void fitnessStats().catch(() => {});
+          void plansPage("").catch(() => {});
+        }}
+      />
+      <Route
+        path="/fitness/exercises"
+        component={lazy(() => import("./(app)/fitness/exercises/index"))}
+        preload={() => void exerciseFilters().catch(() => {})}
+      />
+      <Route
+        path="/fitness/exercises/create"
+        component={lazy(() => import("./(app)/fitness/exercises/create"))}
+      />
+      <Route
+        path="/fitness/plans/create"
+        component={lazy(() => import("./(app)/fitness/plans/create"))}
+      />
+      <Route
+        path="/fitness/plans/:id/edit"
+        component={lazy(() => import("./(app)/fitness/plans/[id].edit"))}
+        preload={({ params }) => void planById(params.id!).catch(() => {})}
+      />
+      <Route path="/fitness/history" component={lazy(() => import("./(app)/fitness/history"))} />
+      <Route
+        path="/fitness/workout/:id"
+        component={lazy(() => import("./(app)/fitness/workout/[id]"))}
+        preload={({ params }) => void workoutById(params.id!).catch(() => {})}
       />
       <Route path="/docs" component={lazy(() => import("./(app)/docs/layout"))}>
         <Route path="/" component={lazy(() => import("./(app)/docs/index"))} />

@@ -78,6 +78,14 @@ describe("hit kinds", () => {
     expect(hitDestination(hits[0])).toBe("/notes/n1");
     expect(hitDestination(hits[2])).toBeUndefined();
   });
+  test.each([
+    ["card", "/flashcards/c%2F1/edit"],
+    ["metric", "/metrics/c%2F1"],
+    ["goal", "/goals/c%2F1"],
+    ["schedule", "/schedule/c%2F1/edit"],
+  ])("%s hits lead to %s", (kind, path) => {
+    expect(hitDestination({ kind, id: "c/1", title: "T" })).toBe(path);
+  });
 });
 
 describe("snippets", () => {

@@ -73,6 +73,8 @@ struct AreaSetup {
 AreaSetup core_setup();
 AreaSetup notes_setup();
 AreaSetup flashcards_setup();
+AreaSetup trackers_setup();
+AreaSetup reflections_setup();
 
 // Every area's setup, in the order its step is shown.
 const std::vector<AreaSetup>& registry();
