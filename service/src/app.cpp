@@ -22,6 +22,7 @@
 #include "areas/onboarding/routes.h"
 #include "areas/schedules/routes.h"
 #include "areas/search/routes.h"
+#include "areas/timers/routes.h"
 #include "auth/routes.h"
 #include "auth/sessions.h"
 #include "core/crypto.h"
@@ -101,6 +102,7 @@ App::App(Services& services)
   cards::add_routes(api_, services_);
   chats::add_routes(api_, services_);
   metrics::add_routes(api_, services_);
+  timers::add_routes(api_, services_);
   goals::add_routes(api_, services_);
   fitness::add_routes(api_, services_);
   schedules::add_routes(api_, services_);

@@ -125,6 +125,7 @@ export class Client {
   }
   get(path, o) { return this.request("GET", path, o); }
   post(path, body, o = {}) { return this.request("POST", path, { ...o, body }); }
+  put(path, body, o = {}) { return this.request("PUT", path, { ...o, body }); }
   patch(path, body, o = {}) { return this.request("PATCH", path, { ...o, body }); }
   delete(path, body, o = {}) { return this.request("DELETE", path, { ...o, body }); }
 }

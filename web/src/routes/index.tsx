@@ -13,6 +13,7 @@ import { exerciseFilters, fitnessStats, planById, plansPage, workoutById } from 
 import { registerMetricsCommands } from "../metrics/commands";
 import { metricById, metricsPage } from "../metrics/data";
 import { foodById, mealsList } from "../nutrition/data";
+import { registerTimersCommands } from "../timers/commands";
 import { canonicalise } from "./canonical";
 import AppLayout from "./(app)/layout";
 
@@ -56,6 +57,9 @@ const patterns = [
   "/metrics/:metricId/log",
   "/metrics/:metricId/logs",
   "/metrics/:metricId/logs/:logId/edit",
+  "/timers",
+  "/timers/create",
+  "/timers/:id/edit",
   "/goals",
   "/goals/create",
   "/goals/:goalId",
@@ -89,6 +93,7 @@ const patterns = [
 ];
 
 registerMetricsCommands();
+registerTimersCommands();
 registerSetupPage();
 
 export function canonicalPath(pathname: string): string {
@@ -199,6 +204,9 @@ export const routes = (
         path="/metrics/:metricId/logs/:logId/edit"
         component={lazy(() => import("./(app)/metrics/[metricId].logs.[logId].edit"))}
       />
+      <Route path="/timers" component={lazy(() => import("./(app)/timers/index"))} />
+      <Route path="/timers/create" component={lazy(() => import("./(app)/timers/create"))} />
+      <Route path="/timers/:id/edit" component={lazy(() => import("./(app)/timers/[id]/edit"))} />
       <Route
         path="/goals"
         component={lazy(() => import("./(app)/goals/index"))}

@@ -16,6 +16,7 @@ import {
 } from "../lib/core/commands";
 import { docsPathFor, registerDocsCommands } from "../docs/commands";
 import { NavIcon } from "../ui/Icon";
+import { TimerNavClock } from "./TimerAlarm";
 import { Logo } from "../ui/Logo";
 import { ThemeToggle } from "../ui/ThemeToggle";
 import {
@@ -144,6 +145,9 @@ function MainNav() {
               >
                 <NavIcon name={e.icon} />
                 <span class="nav-label">{e.label}</span>
+                <Show when={e.link === "/timers"}>
+                  <TimerNavClock />
+                </Show>
               </a>
             </li>
           )}

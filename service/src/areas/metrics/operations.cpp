@@ -435,7 +435,7 @@ json::value get_entry(Services& s, const std::string& account, const json::objec
   });
 }
 
-json::value log_entry(Services& s, const std::string& account, const json::object& o) {
+SavedEntry save_entry(Services& s, const std::string& account, const json::object& o) {
   const auto id = path_id(o, "metricId");
   return write(s, account, [&](db::Connection& c, Store& st) {
     auto m = must_metric(st, id);
@@ -449,8 +449,22 @@ json::value log_entry(Services& s, const std::string& account, const json::objec
     e.occurred_at = in.instant("occurredAt").value_or(now);
     e.note = in.long_text("note", 10000).value_or("");
     if (in.id("projectItemId")) throw not_found("Card not found");
+    e.request_id = in.id("requestId");
     in.finish();
     e.value = *value;
+    // A save under a request id already seen updates that entry: a retry, a
+    // second tab or a changed value never makes a second one.
+    auto earlier = [&]() -> std::optional<SavedEntry> {
+      if (!e.request_id) return std::nullopt;
+      auto found = st.entry_by_request(*e.request_id);
+      if (!found) return std::nullopt;
+      found->metric_id = id;
+      found->value = e.value;
+      if (in.has("note")) found->note = e.note;
+      st.update_requested_entry(*found);
+      return SavedEntry{json::value(entry_json(*found, m.unit)), false};
+    };
+    if (auto again = earlier()) return *again;
     if (!m.allow_multiple) {
       const auto cal = calendar_of(c, account);
       const auto day = days::day_of(*clock::parse_instant(e.occurred_at), cal.zone);
@@ -461,9 +475,16 @@ json::value log_entry(Services& s, const std::string& account, const json::objec
             .with_errors({{"occurredAt", "conflict", "There is already an entry on that day"}});
       }
     }
-    st.insert_entry(e);
-    return json::value(entry_json(e, m.unit));
+    if (!st.insert_entry(e)) {
+      // Another transaction committed the same request id first.
+      if (auto again = earlier()) return *again;
+    }
+    return SavedEntry{json::value(entry_json(e, m.unit)), true};
   });
+}
+
+json::value log_entry(Services& s, const std::string& account, const json::object& o) {
+  return save_entry(s, account, o).entry;
 }
 
 json::value change_entry(Services& s, const std::string& account, const json::object& o) {

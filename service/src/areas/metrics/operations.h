@@ -30,6 +30,13 @@ boost::json::value metric_series(Services&, const std::string&, const boost::jso
 
 boost::json::value list_entries(Services&, const std::string&, const boost::json::object&);
 boost::json::value get_entry(Services&, const std::string&, const boost::json::object&);
+// A new entry (created), or the one an earlier save with the same
+// `requestId` made, updated with this save's value and note.
+struct SavedEntry {
+  boost::json::value entry;
+  bool created = true;
+};
+SavedEntry save_entry(Services&, const std::string&, const boost::json::object&);
 boost::json::value log_entry(Services&, const std::string&, const boost::json::object&);
 boost::json::value change_entry(Services&, const std::string&, const boost::json::object&);
 boost::json::value delete_entry(Services&, const std::string&, const boost::json::object&);

@@ -53,8 +53,15 @@ void add_routes(http::Api& api, Services& s) {
           operation_route(s, metric_series, {}, {"from", "to"}));
   api.add("GET", "/api/metrics/{metricId}/logs", Access::session,
           operation_route(s, list_entries, {"metricId"}, with_page({"order", "from", "to"})));
-  api.add("POST", "/api/metrics/{metricId}/logs", Access::session,
-          operation_route(s, log_entry, {"metricId"}, {}, 201), kBody);
+  api.add(
+      "POST", "/api/metrics/{metricId}/logs", Access::session,
+      [&s](http::ApiContext& ctx) {
+        json::object input = ctx.body_object();
+        input["metricId"] = ctx.param("metricId");
+        auto saved = save_entry(s, ctx.account_id(), input);
+        return http::Response::json(saved.created ? 201 : 200, saved.entry);
+      },
+      kBody);
   api.add("GET", "/api/metrics/{metricId}/logs/{logId}", Access::session,
           operation_route(s, get_entry, {"metricId", "logId"}, {}));
   api.add("PATCH", "/api/metrics/{metricId}/logs/{logId}", Access::session,

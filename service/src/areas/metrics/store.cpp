@@ -256,11 +256,31 @@ std::vector<Entry> Store::entries(const std::string& metric_id, const EntryFilte
   return out;
 }
 
-void Store::insert_entry(const Entry& e) {
+std::optional<Entry> Store::entry_by_request(const std::string& request_id) {
+  auto r = c_.run(std::string("SELECT ") + kEntryColumns +
+                      " FROM metric_entries WHERE account_id = ? AND request_id = ?",
+                  {account_, request_id});
+  if (r.rows.empty()) return std::nullopt;
+  auto e = entry_of(r.rows.front());
+  e.request_id = request_id;
+  return e;
+}
+
+bool Store::insert_entry(const Entry& e) {
+  const db::Value request = e.request_id ? db::Value(*e.request_id) : db::Value(nullptr);
+  return c_.run(
+               "INSERT INTO metric_entries (id, account_id, metric_id, occurred_at, value, note,"
+               " created_at, request_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"
+               " ON CONFLICT (account_id, request_id) DO NOTHING",
+               {e.id, account_, e.metric_id, e.occurred_at, e.value, e.note, e.created_at, request})
+             .affected > 0;
+}
+
+void Store::update_requested_entry(const Entry& e) {
   c_.run(
-      "INSERT INTO metric_entries (id, account_id, metric_id, occurred_at, value, note,"
-      " created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-      {e.id, account_, e.metric_id, e.occurred_at, e.value, e.note, e.created_at});
+      "UPDATE metric_entries SET metric_id = ?, value = ?, note = ? WHERE account_id = ?"
+      " AND request_id = ?",
+      {e.metric_id, e.value, e.note, account_, *e.request_id});
 }
 
 void Store::update_entry(const Entry& e) {

@@ -35,6 +35,7 @@ struct Entry {
   double value = 0;
   std::string note;
   std::string created_at;
+  std::optional<std::string> request_id;  // the client's save id, unique in the account
 };
 
 struct MetricFilter {
@@ -76,8 +77,14 @@ class Store {
 
   std::optional<Entry> entry(const std::string& metric_id, const std::string& id);
   std::vector<Entry> entries(const std::string& metric_id, const EntryFilter& filter);
-  void insert_entry(const Entry& entry);
+  // The entry a client's save id made, in any of the account's metrics.
+  std::optional<Entry> entry_by_request(const std::string& request_id);
+  // False when another entry already holds the entry's request id (the
+  // unique index on account and request id settles two saves racing).
+  bool insert_entry(const Entry& entry);
   void update_entry(const Entry& entry);
+  // Moves the entry made under a request id to `entry.metric_id` with its value and note.
+  void update_requested_entry(const Entry& entry);
   bool delete_entry(const std::string& metric_id, const std::string& id);
   // Entries whose instant lies in [from, to), ascending; bounds optional.
   std::vector<Sample> samples(const std::string& metric_id, const std::optional<std::string>& from,

@@ -12,6 +12,7 @@ import { ToastRegions } from "../../ui/Toasts";
 import { KeyboardShortcuts } from "../../ui/shortcuts/KeyboardShortcuts";
 import { UploadsPanel } from "../../files/uploads/UploadsPanel";
 import { SearchPalette } from "../../ui/palette/SearchPalette";
+import { TimerAlarm } from "../../shell/TimerAlarm";
 
 /** The authenticated application layout: skip link, navigation, notices and the main region. */
 export default function AppLayout(props: RouteSectionProps) {
@@ -76,6 +77,7 @@ export default function AppLayout(props: RouteSectionProps) {
           <KeyboardShortcuts />
           <SearchPalette />
           <UploadsPanel />
+          <TimerAlarm />
         </Show>
       </div>
     </AccountProvider>

@@ -18,6 +18,7 @@ import type { ThemeChoice } from "../../../lib/core/prefs/themeChoice";
 import { timeZoneChoices, weekdayNames } from "../../../lib/core/records/dates";
 import { ToggleSwitch } from "../../../ui/Switch";
 import { FlashcardsSettings } from "../../../flashcards/SettingsSection";
+import { TimerSettings } from "../../../timers/SettingsSection";
 
 const [collapsed, setCollapsed] = createSignal<Set<string>>(new Set());
 
@@ -261,7 +262,16 @@ function NavigationSection() {
 
 export default function SettingsPage() {
   const [search, setSearch] = createSignal("");
-  const ids = ["theme", "time", "install", "links", "navigation", "dashboard", "flashcards", "schedule"];
+  const ids = [
+    "theme",
+    "time",
+    "install",
+    "links",
+    "navigation",
+    "dashboard",
+    "flashcards",
+    "schedule",
+  ];
   const allCollapsed = () => ids.every((id) => collapsed().has(id));
   return (
     <div class="page narrow">
@@ -386,6 +396,14 @@ export default function SettingsPage() {
         query={search()}
       >
         <ScheduleSection />
+      </Section>
+      <Section
+        id="timer"
+        title="Timer"
+        texts="Pomodoro The quick-start Pomodoro on the timer page. Lengths are in minutes. Focus Short break Long break Sessions Countdown How long the quick-start Countdown runs when you haven't typed a time. Length (min)"
+        query={search()}
+      >
+        <TimerSettings />
       </Section>
     </div>
   );

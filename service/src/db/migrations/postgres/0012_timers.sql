@@ -1,0 +1,20 @@
+-- Timer presets of an account, and the request id that makes a timer's save
+-- land once. A preset's metric link is cleared when the metric goes.
+CREATE TABLE timer_presets (
+  id TEXT PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  countdown_seconds BIGINT,
+  focus_seconds BIGINT,
+  short_break_seconds BIGINT,
+  long_break_seconds BIGINT,
+  rounds BIGINT,
+  metric_id TEXT REFERENCES metrics(id) ON DELETE SET NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX timer_presets_account ON timer_presets(account_id, created_at, id);
+
+ALTER TABLE metric_entries ADD COLUMN request_id TEXT;
+CREATE UNIQUE INDEX metric_entries_request ON metric_entries(account_id, request_id);
