@@ -14,6 +14,7 @@
 #include "areas/files/routes.h"
 #include "areas/goals/operations.h"
 #include "areas/metrics/routes.h"
+#include "areas/projects/routes.h"
 #include "areas/notes/routes.h"
 #include "auth/routes.h"
 #include "auth/sessions.h"
@@ -56,6 +57,7 @@ App::App(Services& services)
   cards::add_routes(api_, services_);
   metrics::add_routes(api_, services_);
   goals::add_routes(api_, services_);
+  projects::add_routes(api_, services_);
 }
 
 namespace {
