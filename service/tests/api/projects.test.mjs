@@ -282,3 +282,37 @@ test("access: another account's projects, cards and ids answer not_found", async
   assert.deepEqual(await columns(ada, p), { "To do": ["Mine"], Doing: [], Done: [] });
   assert.equal((await ok(ada.get(`/api/project-items/${card.id}`))).title, "Mine");
 });
+
+test("metric link: entries on the time metric name their card; a project goal counts only its time; unlinked lists", async () => {
+  const ada = await signedInClient(service);
+  const p = await project(ada, "Site");
+  const [card] = await cards(ada, p, "To do", ["Header"]);
+  const entry = await ok(ada.post(`/api/projects/${p.id}/time`, { seconds: 1800, projectItemId: card.id }));
+  const metricId = entry.metricId;
+  // A direct log on the time metric takes one of the project's cards, no other.
+  const logged = await ok(ada.post(`/api/metrics/${metricId}/logs`, { value: 60, projectItemId: card.id }));
+  assert.equal(logged.projectId, p.id);
+  assert.deepEqual(logged.projectItem, { id: card.id, title: "Header" });
+  const other = await project(ada, "Other");
+  const [foreign] = await cards(ada, other, "To do", ["Elsewhere"]);
+  assert.equal((await ada.post(`/api/metrics/${metricId}/logs`, { value: 60, projectItemId: foreign.id })).status, 404);
+  const cleared = await ok(ada.patch(`/api/metrics/${metricId}/logs/${logged.id}`, { projectItemId: null }));
+  assert.equal(cleared.projectItemId, null);
+  // A goal on the metric limited to the project; its subject names the project.
+  const today = new Date().toISOString().slice(0, 10);
+  const goal = await ok(ada.post("/api/goals", { source: "metric", metricId, projectId: p.id, measure: "sum", targetMin: 3600, period: "week", startsOn: today }));
+  assert.deepEqual(goal.project, { id: p.id, name: "Site" });
+  assert.deepEqual((await ok(ada.get(`/api/goals?projectId=${p.id}`))).items.map((g) => g.id), [goal.id]);
+  assert.deepEqual((await ok(ada.get(`/api/goals/subjects?projectId=${p.id}`))).project, { id: p.id, name: "Site" });
+  const board = await ok(ada.get(`/api/projects/${p.id}`));
+  assert.equal(board.timeGoal.id, goal.id);
+  // Unlinking through the metric, and the unlinked filter.
+  const plain = await ok(ada.post("/api/metrics", { name: "Reading", unitId: "00000000-0000-4000-8000-000000000002" }));
+  const unlinked = await ok(ada.get("/api/metrics?unlinked=true&unitKind=duration"));
+  assert.deepEqual(unlinked.items.map((m) => m.id), [plain.id]);
+  assert.equal((await ok(ada.patch(`/api/metrics/${metricId}`, { projectId: null }))).projectId, null);
+  assert.equal((await ok(ada.patch(`/api/metrics/${plain.id}`, { projectId: p.id }))).project.name, "Site");
+  const bob = await signedInClient(service);
+  const bp = await project(bob, "Bob");
+  assert.equal((await ada.patch(`/api/metrics/${plain.id}`, { projectId: bp.id })).status, 404);
+});

@@ -71,7 +71,8 @@ std::vector<Point> read_points(db::Connection& c, const std::string& account, co
 
 const std::vector<Point>& points_of(db::Connection& c, const std::string& account, const Goal& g,
                                     const Calendar& cal, PointsCache& cache) {
-  const auto key = g.source + "|" + g.metric_id.value_or("") + "|" +
+  const auto key = g.source + "|" + g.metric_id.value_or("") + "|" + g.project_id.value_or("") +
+                   "|" + g.tag_id.value_or("") + "|" +
                    (g.measure == "count" || g.measure == "duration" ? "rows" : "days") + "|" +
                    g.starts_on + "|" + g.ends_on.value_or("");
   auto it = cache.find(key);
@@ -84,6 +85,13 @@ json::object tag_subject(db::Connection& c, const std::string& account, const st
   auto r = c.run("SELECT id, name FROM card_tags WHERE account_id = ? AND id = ?", {account, id});
   if (r.rows.empty()) throw not_found("Tag not found");
   return {{"id", r.rows.front().text(0)}, {"name", r.rows.front().text(1)}};
+}
+
+// The goal's project for display; null when it is gone.
+json::value project_of_goal(db::Connection& c, const std::string& account, const std::string& id) {
+  auto r = c.run("SELECT id, name FROM projects WHERE account_id = ? AND id = ?", {account, id});
+  if (r.rows.empty()) return nullptr;
+  return json::object{{"id", r.rows.front().text(0)}, {"name", r.rows.front().text(1)}};
 }
 
 json::object status_json(const Status& s) {
@@ -135,7 +143,7 @@ json::object goal_json(db::Connection& c, const std::string& account, const Goal
       {"endsOn", nullable(g.ends_on)},
       {"archivedAt", nullable(g.archived_at)},
       {"metric", metric},
-      {"project", nullptr},
+      {"project", g.project_id ? project_of_goal(c, account, *g.project_id) : json::value(nullptr)},
       {"tag", g.tag_id ? json::value(tag_subject(c, account, *g.tag_id)) : json::value(nullptr)},
       {"plan", nullptr},
       {"exercise", nullptr},
@@ -150,9 +158,16 @@ Goal must_goal(Store& st, const std::string& id) {
   return *g;
 }
 
+// The caller's project, as a subject; another account's answers not_found.
+json::object project_subject(db::Connection& c, const std::string& account, const std::string& id) {
+  auto r = c.run("SELECT id, name FROM projects WHERE account_id = ? AND id = ?", {account, id});
+  if (r.rows.empty()) throw not_found("Project not found");
+  return {{"id", r.rows.front().text(0)}, {"name", r.rows.front().text(1)}};
+}
+
 // Ids of areas this service does not have yet name nothing of the caller's.
 void refuse_foreign_ids(Input& in) {
-  for (const char* f : {"projectId", "planId", "exerciseId"}) {
+  for (const char* f : {"planId", "exerciseId"}) {
     if (in.id(f)) throw not_found("Not found.");
   }
 }
@@ -180,6 +195,7 @@ void read_goal(db::Connection& c, const std::string& account, const json::object
   }
   refuse_foreign_ids(in);
   if (given("metricId")) g.metric_id = in.id("metricId");
+  if (given("projectId")) g.project_id = in.id("projectId");
   if (given("tagId")) g.tag_id = in.id("tagId");
   if (given("measure")) g.measure = in.text("measure").value_or("");
   if (given("targetMin")) g.target_min = in.number("targetMin");
@@ -208,7 +224,8 @@ void read_goal(db::Connection& c, const std::string& account, const json::object
   }
   // The subject fields of other sources stay empty.
   if (g.source != "metric") g.metric_id.reset();
-  g.project_id.reset();
+  if (g.source != "metric") g.project_id.reset();
+  if (g.project_id) project_subject(c, account, *g.project_id);
   if (g.source != "review") g.tag_id.reset();
   g.plan_id.reset();
   g.exercise_id.reset();
@@ -301,6 +318,7 @@ json::value list_goals(Services& s, const std::string& account, const json::obje
   if (f.source && !is_source_name(*f.source)) in.fail("source", "Choose a source");
   f.metric_id = in.id("metricId");
   f.tag_id = in.id("tagId");
+  f.project_id = in.id("projectId");
   f.untagged = in.flag("untagged").value_or(false);
   refuse_foreign_ids(in);
   in.finish();
@@ -330,6 +348,7 @@ json::value goal_subjects(Services& s, const std::string& account, const json::o
   Input in(o);
   auto metric_id = in.id("metricId");
   auto tag_id = in.id("tagId");
+  auto project_id = in.id("projectId");
   refuse_foreign_ids(in);
   in.finish();
   return read(s, account, [&](db::Connection& c, Store&, const Calendar&) {
@@ -341,11 +360,13 @@ json::value goal_subjects(Services& s, const std::string& account, const json::o
       metric =
           json::object{{"id", m->id}, {"name", m->name}, {"unit", metrics::unit_json(m->unit)}};
     }
-    return json::value(json::object{{"metric", metric},
-                                    {"project", nullptr},
-                                    {"tag", tag},
-                                    {"plan", nullptr},
-                                    {"exercise", nullptr}});
+    return json::value(
+        json::object{{"metric", metric},
+                     {"project", project_id ? json::value(project_subject(c, account, *project_id))
+                                            : json::value(nullptr)},
+                     {"tag", tag},
+                     {"plan", nullptr},
+                     {"exercise", nullptr}});
   });
 }
 

@@ -31,7 +31,8 @@ constexpr const char* kMetricSelect =
     " m.archived_at, m.created_at, m.updated_at,"
     " (SELECT g.id FROM goals g WHERE g.metric_id = m.id AND g.archived_at IS NULL"
     "  ORDER BY g.position, g.id LIMIT 1),"
-    " u.id, u.account_id, u.code, u.name, u.symbol, u.kind, u.factor, u.offset_base"
+    " u.id, u.account_id, u.code, u.name, u.symbol, u.kind, u.factor, u.offset_base,"
+    " m.project_id, (SELECT p.name FROM projects p WHERE p.id = m.project_id)"
     " FROM metrics m JOIN units u ON u.id = m.unit_id";
 
 Metric metric_of(const db::Row& r) {
@@ -48,13 +49,18 @@ Metric metric_of(const db::Row& r) {
   m.updated_at = r.text(9);
   m.goal_id = r.optional_text(10);
   m.unit = unit_of(r, 11);
+  m.project_id = r.optional_text(19);
+  m.project_name = r.optional_text(20);
   return m;
 }
 
-constexpr const char* kEntryColumns = "id, metric_id, occurred_at, value, note, created_at";
+constexpr const char* kEntryColumns =
+    "id, metric_id, occurred_at, value, note, created_at, project_id, project_item_id,"
+    " (SELECT pi.title FROM project_items pi WHERE pi.id = metric_entries.project_item_id)";
 
 Entry entry_of(const db::Row& r) {
-  return {r.text(0), r.text(1), r.text(2), number_cell(r, 3), r.text(4), r.text(5)};
+  return {r.text(0), r.text(1),          r.text(2),          number_cell(r, 3), r.text(4),
+          r.text(5), r.optional_text(6), r.optional_text(7), r.optional_text(8)};
 }
 
 std::string like_pattern(const std::string& q) {
@@ -133,6 +139,7 @@ std::vector<Metric> Store::metrics(const MetricFilter& f) {
     sql += " AND u.kind = ?";
     params.emplace_back(*f.unit_kind);
   }
+  if (f.unlinked) sql += " AND m.project_id IS NULL";
   sql += " ORDER BY m.position, m.id LIMIT ? OFFSET ?";
   params.emplace_back(static_cast<std::int64_t>(f.limit));
   params.emplace_back(static_cast<std::int64_t>(f.offset));
@@ -158,10 +165,11 @@ void Store::insert_metric(Metric& m, const std::string& now) {
 void Store::update_metric(const Metric& m, const std::string& now) {
   c_.run(
       "UPDATE metrics SET name = ?, description = ?, unit_id = ?, allow_multiple = ?,"
-      " daily_agg = ?, statement = ?, archived_at = ?, updated_at = ?"
+      " daily_agg = ?, statement = ?, archived_at = ?, project_id = ?, updated_at = ?"
       " WHERE account_id = ? AND id = ?",
       {m.name, m.description, m.unit.id, static_cast<std::int64_t>(m.allow_multiple), m.daily_agg,
-       nullable(m.statement), nullable(m.archived_at), now, account_, m.id});
+       nullable(m.statement), nullable(m.archived_at), nullable(m.project_id), now, account_,
+       m.id});
 }
 
 bool Store::delete_metric(const std::string& id) {
@@ -242,15 +250,16 @@ std::vector<Entry> Store::entries(const std::string& metric_id, const EntryFilte
 void Store::insert_entry(const Entry& e) {
   c_.run(
       "INSERT INTO metric_entries (id, account_id, metric_id, occurred_at, value, note,"
-      " created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-      {e.id, account_, e.metric_id, e.occurred_at, e.value, e.note, e.created_at});
+      " created_at, project_id, project_item_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {e.id, account_, e.metric_id, e.occurred_at, e.value, e.note, e.created_at,
+       nullable(e.project_id), nullable(e.project_item_id)});
 }
 
 void Store::update_entry(const Entry& e) {
   c_.run(
-      "UPDATE metric_entries SET value = ?, note = ? WHERE account_id = ? AND metric_id = ?"
-      " AND id = ?",
-      {e.value, e.note, account_, e.metric_id, e.id});
+      "UPDATE metric_entries SET value = ?, note = ?, project_item_id = ? WHERE account_id = ?"
+      " AND metric_id = ? AND id = ?",
+      {e.value, e.note, nullable(e.project_item_id), account_, e.metric_id, e.id});
 }
 
 bool Store::delete_entry(const std::string& metric_id, const std::string& id) {
@@ -261,10 +270,15 @@ bool Store::delete_entry(const std::string& metric_id, const std::string& id) {
 
 std::vector<Sample> Store::samples(const std::string& metric_id,
                                    const std::optional<std::string>& from,
-                                   const std::optional<std::string>& to) {
+                                   const std::optional<std::string>& to,
+                                   const std::optional<std::string>& project) {
   std::string sql =
       "SELECT occurred_at, value FROM metric_entries WHERE account_id = ? AND metric_id = ?";
   std::vector<db::Value> params{account_, metric_id};
+  if (project) {
+    sql += " AND project_id = ?";
+    params.emplace_back(*project);
+  }
   if (from) {
     sql += " AND occurred_at >= ?";
     params.emplace_back(*from);

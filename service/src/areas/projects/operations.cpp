@@ -203,8 +203,7 @@ std::vector<std::string> apply_moves(Layout& layout, const std::vector<Card>& ca
   return touched;
 }
 
-json::value board_json(db::Connection& c, const std::string& account, Store& st,
-                       const Project& p) {
+json::value board_json(db::Connection& c, const std::string& account, Store& st, const Project& p) {
   auto o = project_json(p);
   const auto all = tracked(c, account, p.id, std::nullopt);
   const auto week = tracked(c, account, p.id, week_start_instant(c, account));
@@ -289,8 +288,7 @@ json::value get_board(Services& s, const std::string& account, const json::objec
   });
 }
 
-json::value create_project(Services& s, const std::string& account, const json::object& o,
-                           int&) {
+json::value create_project(Services& s, const std::string& account, const json::object& o, int&) {
   Input in(o);
   auto name = in.name("name", 100, true, "Give the project a name");
   std::vector<FieldError> errors;
@@ -314,8 +312,7 @@ json::value create_project(Services& s, const std::string& account, const json::
   });
 }
 
-json::value rename_project(Services& s, const std::string& account, const json::object& o,
-                           int&) {
+json::value rename_project(Services& s, const std::string& account, const json::object& o, int&) {
   const auto id = path_id(o, "projectId");
   Input in(o);
   auto name = in.name("name", 100, in.has("name"), "Give the project a name");
@@ -329,8 +326,7 @@ json::value rename_project(Services& s, const std::string& account, const json::
   });
 }
 
-json::value archive_project(Services& s, const std::string& account, const json::object& o,
-                            int&) {
+json::value archive_project(Services& s, const std::string& account, const json::object& o, int&) {
   const auto id = path_id(o, "projectId");
   Input in(o);
   auto archived = in.flag("archived");
@@ -346,15 +342,15 @@ json::value archive_project(Services& s, const std::string& account, const json:
   });
 }
 
-json::value delete_project(Services& s, const std::string& account, const json::object& o,
-                           int&) {
+json::value delete_project(Services& s, const std::string& account, const json::object& o, int&) {
   const auto id = path_id(o, "projectId");
   write(s, account, [&](db::Connection& c, Store& st) {
     must_project(st, id);
     // Tracked time outlives the project: its metric, entries and goals are unlinked.
-    c.run("UPDATE metric_entries SET project_id = NULL, project_item_id = NULL"
-          " WHERE account_id = ? AND project_id = ?",
-          {account, id});
+    c.run(
+        "UPDATE metric_entries SET project_id = NULL, project_item_id = NULL"
+        " WHERE account_id = ? AND project_id = ?",
+        {account, id});
     c.run("UPDATE metrics SET project_id = NULL WHERE account_id = ? AND project_id = ?",
           {account, id});
     c.run("UPDATE goals SET project_id = NULL WHERE account_id = ? AND project_id = ?",
@@ -470,8 +466,7 @@ json::value set_statuses(Services& s, const std::string& account, const json::ob
   });
 }
 
-json::value archived_cards(Services& s, const std::string& account, const json::object& o,
-                           int&) {
+json::value archived_cards(Services& s, const std::string& account, const json::object& o, int&) {
   const auto id = path_id(o, "projectId");
   const auto limit = metrics::page_limit(o, 50);
   const auto offset = metrics::page_offset(s.secret_key, account, ("archived:" + id).c_str(), o);
@@ -482,15 +477,14 @@ json::value archived_cards(Services& s, const std::string& account, const json::
     for (std::size_t i = 0; i < list.size() && i < limit; ++i) items.push_back(card_json(list[i]));
     std::optional<std::string> next;
     if (list.size() > limit) {
-      next = metrics::next_cursor(s.secret_key, account, ("archived:" + id).c_str(),
-                                  offset + limit);
+      next =
+          metrics::next_cursor(s.secret_key, account, ("archived:" + id).c_str(), offset + limit);
     }
     return page_json(std::move(items), next);
   });
 }
 
-json::value archive_column(Services& s, const std::string& account, const json::object& o,
-                           int&) {
+json::value archive_column(Services& s, const std::string& account, const json::object& o, int&) {
   const auto id = path_id(o, "projectId");
   Input in(o);
   auto status = in.text("status");
@@ -504,9 +498,10 @@ json::value archive_column(Services& s, const std::string& account, const json::
     const auto now = now_text();
     json::array item_ids;
     for (const auto& card : ids) {
-      c.run("UPDATE project_items SET archived_at = ?, updated_at = ? WHERE account_id = ?"
-            " AND id = ?",
-            {now, now, account, card});
+      c.run(
+          "UPDATE project_items SET archived_at = ?, updated_at = ? WHERE account_id = ?"
+          " AND id = ?",
+          {now, now, account, card});
       item_ids.emplace_back(card);
     }
     return json::value(json::object{{"archived", static_cast<std::int64_t>(ids.size())},
@@ -613,9 +608,10 @@ json::value record_time(Services& s, const std::string& account, const json::obj
     const double value = (static_cast<double>(*seconds) - metric->offset) / metric->factor;
     std::optional<std::string> existing;
     if (request && !request->empty()) {
-      auto r = c.run("SELECT id, metric_id FROM metric_entries WHERE account_id = ? AND"
-                     " request_id = ?",
-                     {account, *request});
+      auto r = c.run(
+          "SELECT id, metric_id FROM metric_entries WHERE account_id = ? AND"
+          " request_id = ?",
+          {account, *request});
       if (!r.rows.empty()) {
         if (r.rows.front().text(1) != metric->id) {
           throw conflict("This request id belongs to another entry.");
@@ -630,20 +626,22 @@ json::value record_time(Services& s, const std::string& account, const json::obj
     std::string entry_id, created_at = now;
     if (existing) {
       entry_id = *existing;
-      c.run("UPDATE metric_entries SET value = ?, occurred_at = ?, note = ?, project_item_id = ?"
-            " WHERE account_id = ? AND id = ?",
-            {value, when, note.value_or(""), item_value, account, entry_id});
+      c.run(
+          "UPDATE metric_entries SET value = ?, occurred_at = ?, note = ?, project_item_id = ?"
+          " WHERE account_id = ? AND id = ?",
+          {value, when, note.value_or(""), item_value, account, entry_id});
       created_at = c.run("SELECT created_at FROM metric_entries WHERE id = ?", {entry_id})
                        .rows.front()
                        .text(0);
       status = 200;
     } else {
       entry_id = crypto::uuid_v4();
-      c.run("INSERT INTO metric_entries (id, account_id, metric_id, occurred_at, value, note,"
-            " created_at, project_id, project_item_id, request_id)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {entry_id, account, metric->id, when, value, note.value_or(""), now, id, item_value,
-             request_value});
+      c.run(
+          "INSERT INTO metric_entries (id, account_id, metric_id, occurred_at, value, note,"
+          " created_at, project_id, project_item_id, request_id)"
+          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+          {entry_id, account, metric->id, when, value, note.value_or(""), now, id, item_value,
+           request_value});
     }
     return json::value(json::object{
         {"id", entry_id},
@@ -709,9 +707,10 @@ json::value delete_card(Services& s, const std::string& account, const json::obj
   write(s, account, [&](db::Connection& c, Store& st) {
     auto card = must_card(st, id);
     // The time stays on the project; only the link to the card goes.
-    c.run("UPDATE metric_entries SET project_item_id = NULL WHERE account_id = ? AND"
-          " project_item_id = ?",
-          {account, id});
+    c.run(
+        "UPDATE metric_entries SET project_item_id = NULL WHERE account_id = ? AND"
+        " project_item_id = ?",
+        {account, id});
     st.delete_card(id);
     if (!card.archived_at) {
       auto layout = st.layout(card.project_id);

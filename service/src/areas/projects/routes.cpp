@@ -40,12 +40,11 @@ void add_routes(http::Api& api, Services& s) {
   api.add("GET", "/api/projects/{projectId}", Access::session, route(s, get_board, p, {}));
   api.add("PATCH", "/api/projects/{projectId}", Access::session, route(s, rename_project, p, {}),
           kBody);
-  api.add("DELETE", "/api/projects/{projectId}", Access::session,
-          route(s, delete_project, p, {}));
+  api.add("DELETE", "/api/projects/{projectId}", Access::session, route(s, delete_project, p, {}));
   api.add("PUT", "/api/projects/{projectId}/archived", Access::session,
           route(s, archive_project, p, {}), kBody);
-  api.add("POST", "/api/projects/{projectId}/move", Access::session,
-          route(s, move_project, p, {}), kBody);
+  api.add("POST", "/api/projects/{projectId}/move", Access::session, route(s, move_project, p, {}),
+          kBody);
   api.add("PUT", "/api/projects/{projectId}/statuses", Access::session,
           route(s, set_statuses, p, {}), kBody);
   api.add("GET", "/api/projects/{projectId}/archived-items", Access::session,
@@ -61,10 +60,9 @@ void add_routes(http::Api& api, Services& s) {
   api.add("GET", "/api/project-items/{itemId}", Access::session, route(s, get_card, i, {}));
   api.add("PATCH", "/api/project-items/{itemId}", Access::session, route(s, update_card, i, {}),
           kBody);
-  api.add("DELETE", "/api/project-items/{itemId}", Access::session,
-          route(s, delete_card, i, {}));
-  api.add("POST", "/api/project-items/{itemId}/move", Access::session,
-          route(s, move_card, i, {}), kBody);
+  api.add("DELETE", "/api/project-items/{itemId}", Access::session, route(s, delete_card, i, {}));
+  api.add("POST", "/api/project-items/{itemId}/move", Access::session, route(s, move_card, i, {}),
+          kBody);
   api.add("PUT", "/api/project-items/{itemId}/archived", Access::session,
           route(s, archive_card, i, {}), kBody);
 }

@@ -23,9 +23,9 @@ constexpr const char* kCardColumns =
     " updated_at";
 
 Card card_of(const db::Row& r) {
-  return {r.text(0),          r.text(1),          r.text(2),          r.text(3),
-          r.text(4),          r.integer(5),       r.optional_text(6), r.optional_text(7),
-          r.optional_text(8), r.text(9),          r.text(10)};
+  return {r.text(0),          r.text(1),    r.text(2),          r.text(3),
+          r.text(4),          r.integer(5), r.optional_text(6), r.optional_text(7),
+          r.optional_text(8), r.text(9),    r.text(10)};
 }
 
 std::string like_pattern(const std::string& q) {
@@ -40,9 +40,9 @@ std::string like_pattern(const std::string& q) {
 }  // namespace
 
 std::optional<Project> Store::project(const std::string& id) {
-  auto r = c_.run(std::string("SELECT ") + kProjectColumns +
-                      " FROM projects WHERE account_id = ? AND id = ?",
-                  {account_, id});
+  auto r = c_.run(
+      std::string("SELECT ") + kProjectColumns + " FROM projects WHERE account_id = ? AND id = ?",
+      {account_, id});
   if (r.rows.empty()) return std::nullopt;
   return project_of(r.rows.front());
 }
@@ -93,21 +93,20 @@ bool Store::delete_project(const std::string& id) {
 }
 
 std::optional<Card> Store::card(const std::string& id) {
-  auto r = c_.run(std::string("SELECT ") + kCardColumns +
-                      " FROM project_items WHERE account_id = ? AND id = ?",
-                  {account_, id});
+  auto r = c_.run(
+      std::string("SELECT ") + kCardColumns + " FROM project_items WHERE account_id = ? AND id = ?",
+      {account_, id});
   if (r.rows.empty()) return std::nullopt;
   return card_of(r.rows.front());
 }
 
 std::vector<Card> Store::board_cards(const std::string& project_id) {
   std::vector<Card> out;
-  for (const auto& row :
-       c_.run(std::string("SELECT ") + kCardColumns +
-                  " FROM project_items WHERE account_id = ? AND project_id = ?"
-                  " AND archived_at IS NULL ORDER BY status, position, id",
-              {account_, project_id})
-           .rows) {
+  for (const auto& row : c_.run(std::string("SELECT ") + kCardColumns +
+                                    " FROM project_items WHERE account_id = ? AND project_id = ?"
+                                    " AND archived_at IS NULL ORDER BY status, position, id",
+                                {account_, project_id})
+                             .rows) {
     out.push_back(card_of(row));
   }
   return out;
@@ -130,17 +129,19 @@ std::vector<Card> Store::archived_cards(const std::string& project_id, std::size
 }
 
 std::int64_t Store::card_count(const std::string& project_id) {
-  return c_.run("SELECT COUNT(*) FROM project_items WHERE account_id = ? AND project_id = ?",
-                {account_, project_id})
+  return c_
+      .run("SELECT COUNT(*) FROM project_items WHERE account_id = ? AND project_id = ?",
+           {account_, project_id})
       .rows.front()
       .integer(0);
 }
 
 std::int64_t Store::column_size(const std::string& project_id, const std::string& status) {
-  return c_.run(
-              "SELECT COUNT(*) FROM project_items WHERE account_id = ? AND project_id = ?"
-              " AND status = ? AND archived_at IS NULL",
-              {account_, project_id, status})
+  return c_
+      .run(
+          "SELECT COUNT(*) FROM project_items WHERE account_id = ? AND project_id = ?"
+          " AND status = ? AND archived_at IS NULL",
+          {account_, project_id, status})
       .rows.front()
       .integer(0);
 }
@@ -150,9 +151,8 @@ void Store::insert_card(const Card& c) {
       "INSERT INTO project_items (id, account_id, project_id, title, details, status, position,"
       " start_at, due_at, archived_at, created_at, updated_at)"
       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      {c.id, account_, c.project_id, c.title, c.details, c.status, c.position,
-       nullable(c.start_at), nullable(c.due_at), nullable(c.archived_at), c.created_at,
-       c.updated_at});
+      {c.id, account_, c.project_id, c.title, c.details, c.status, c.position, nullable(c.start_at),
+       nullable(c.due_at), nullable(c.archived_at), c.created_at, c.updated_at});
 }
 
 void Store::update_card(const Card& c) {
@@ -170,11 +170,10 @@ bool Store::delete_card(const std::string& id) {
 
 Layout Store::layout(const std::string& project_id) {
   Layout out;
-  for (const auto& row : c_.run(
-                             "SELECT id, status FROM project_items WHERE account_id = ?"
-                             " AND project_id = ? AND archived_at IS NULL"
-                             " ORDER BY status, position, id",
-                             {account_, project_id})
+  for (const auto& row : c_.run("SELECT id, status FROM project_items WHERE account_id = ?"
+                                " AND project_id = ? AND archived_at IS NULL"
+                                " ORDER BY status, position, id",
+                                {account_, project_id})
                              .rows) {
     out[row.text(1)].push_back(row.text(0));
   }
