@@ -12,6 +12,8 @@ export function SetGoalButton(props: {
   prefill: Parameters<typeof newGoalLink>[0];
   goal?: { id: string } | null;
   label?: string;
+  /** The accessible name when the button says more than its text (or shows only the icon). */
+  ariaLabel?: string;
 }) {
   const label = () => props.label ?? "Set Goal";
   return (
@@ -21,7 +23,7 @@ export function SetGoalButton(props: {
         <A
           class="button"
           href={newGoalLink(props.prefill)}
-          aria-label={label() === "" ? "Set Goal" : undefined}
+          aria-label={props.ariaLabel ?? (label() === "" ? "Set Goal" : undefined)}
         >
           <NavIcon name="goals" size={16} />
           <Show when={label() !== ""}>
@@ -31,7 +33,7 @@ export function SetGoalButton(props: {
       }
     >
       {(g) => (
-        <A class="button" href={`/goals/${g().id}`}>
+        <A class="button" href={`/goals/${g().id}`} aria-label={props.ariaLabel}>
           View
         </A>
       )}

@@ -5,6 +5,7 @@ import { accountOverview } from "../account/data";
 import { goalById, goalsPage } from "../goals/data";
 import { registerMetricsCommands } from "../metrics/commands";
 import { metricById, metricsPage } from "../metrics/data";
+import { boardById, projectsPage } from "../projects/data";
 import { canonicalise } from "./canonical";
 import AppLayout from "./(app)/layout";
 
@@ -39,6 +40,14 @@ const patterns = [
   "/metrics/:metricId/log",
   "/metrics/:metricId/logs",
   "/metrics/:metricId/logs/:logId/edit",
+  "/projects",
+  "/projects/create",
+  "/projects/:projectId",
+  "/projects/:projectId/edit",
+  "/projects/:projectId/archived",
+  "/projects/:projectId/items/create",
+  "/projects/:projectId/items/:itemId",
+  "/projects/:projectId/items/:itemId/edit",
   "/goals",
   "/goals/create",
   "/goals/:goalId",
@@ -135,6 +144,37 @@ export const routes = (
       <Route
         path="/metrics/:metricId/logs/:logId/edit"
         component={lazy(() => import("./(app)/metrics/[metricId].logs.[logId].edit"))}
+      />
+      <Route
+        path="/projects"
+        component={lazy(() => import("./(app)/projects/index"))}
+        preload={() => void projectsPage(false)}
+      />
+      <Route path="/projects/create" component={lazy(() => import("./(app)/projects/create"))} />
+      <Route
+        path="/projects/:projectId"
+        component={lazy(() => import("./(app)/projects/[projectId]"))}
+        preload={({ params }) => void boardById(params.projectId!).catch(() => {})}
+      />
+      <Route
+        path="/projects/:projectId/edit"
+        component={lazy(() => import("./(app)/projects/[projectId].edit"))}
+      />
+      <Route
+        path="/projects/:projectId/archived"
+        component={lazy(() => import("./(app)/projects/[projectId].archived"))}
+      />
+      <Route
+        path="/projects/:projectId/items/create"
+        component={lazy(() => import("./(app)/projects/[projectId].items.create"))}
+      />
+      <Route
+        path="/projects/:projectId/items/:itemId"
+        component={lazy(() => import("./(app)/projects/[projectId].items.[itemId]"))}
+      />
+      <Route
+        path="/projects/:projectId/items/:itemId/edit"
+        component={lazy(() => import("./(app)/projects/[projectId].items.[itemId].edit"))}
       />
       <Route
         path="/goals"

@@ -18,6 +18,7 @@ import type { ThemeChoice } from "../../../lib/core/prefs/themeChoice";
 import { timeZoneChoices, weekdayNames } from "../../../lib/core/records/dates";
 import { ToggleSwitch } from "../../../ui/Switch";
 import { FlashcardsSettings } from "../../../flashcards/SettingsSection";
+import { ProjectsSettings } from "../../../projects/SettingsSection";
 
 const [collapsed, setCollapsed] = createSignal<Set<string>>(new Set());
 
@@ -240,7 +241,16 @@ function NavigationSection() {
 
 export default function SettingsPage() {
   const [search, setSearch] = createSignal("");
-  const ids = ["theme", "time", "install", "links", "navigation", "dashboard", "flashcards"];
+  const ids = [
+    "theme",
+    "time",
+    "install",
+    "links",
+    "navigation",
+    "dashboard",
+    "projects",
+    "flashcards",
+  ];
   const allCollapsed = () => ids.every((id) => collapsed().has(id));
   return (
     <div class="page narrow">
@@ -340,6 +350,14 @@ export default function SettingsPage() {
           description="Drag tiles to rearrange them while customizing the dashboard. Turn off to keep the order fixed; you can still add and remove tiles."
           path="dashboard.reorderable"
         />
+      </Section>
+      <Section
+        id="projects"
+        title="Projects"
+        texts="Default columns The columns a new project starts with Add column"
+        query={search()}
+      >
+        <ProjectsSettings />
       </Section>
       <Section
         id="flashcards"
