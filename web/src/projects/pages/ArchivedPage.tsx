@@ -9,8 +9,15 @@ import "../projects.css";
 /** /projects/:projectId/archived: archived cards, latest first, with Restore and Delete. */
 export default function ArchivedPage() {
   const params = useParams();
-  const board = createAsync(() => boardById(params.projectId!));
-  const first = createAsync(() => archivedCards(params.projectId!));
+  const loaded = createAsync(async () => {
+    const [board, page] = await Promise.all([
+      boardById(params.projectId!),
+      archivedCards(params.projectId!),
+    ]);
+    return { board, page };
+  });
+  const board = () => loaded()?.board;
+  const first = () => loaded()?.page;
   const [items, setItems] = createSignal<Card[]>([]);
   const [cursor, setCursor] = createSignal<string | null>(null);
   const [error, setError] = createSignal<string>();

@@ -70,9 +70,20 @@ export default function BoardPage() {
   const navigate = useNavigate();
   const prefs = usePreferences();
   const now = useNow();
-  const board = createAsync(() => boardById(params.projectId!), { deferStream: true });
-  const [error, setError] = createSignal<string>();
   const [loadError, setLoadError] = createSignal<unknown>();
+  const board = createAsync(() =>
+    boardById(params.projectId!).then(
+      (b) => {
+        setLoadError(undefined);
+        return b;
+      },
+      (e) => {
+        setLoadError(e);
+        return undefined;
+      },
+    ),
+  );
+  const [error, setError] = createSignal<string>();
   // The optimistic layout: set on a move, dropped when the board reloads.
   const [pending, setPending] = createSignal<Layout>();
   const [hidden, setHidden] = createSignal<Set<string>>(new Set());
@@ -166,7 +177,6 @@ export default function BoardPage() {
   // Drag and drop: SortableJS moves the node itself; on drop the layout is read from the
   // page, the node is put back where it was, and the optimistic layout renders the move.
   let root: HTMLDivElement | undefined;
-  const sortables: Sortable[] = [];
   const bind = (list: HTMLElement) => {
     const s = Sortable.create(list, {
       group: "cards",
@@ -198,11 +208,7 @@ export default function BoardPage() {
         send(next);
       },
     });
-    sortables.push(s);
-    onCleanup(() => {
-      s.destroy();
-      sortables.splice(sortables.indexOf(s), 1);
-    });
+    onCleanup(() => s.destroy());
   };
 
   const [focused, setFocused] = createSignal<string>();
@@ -217,12 +223,6 @@ export default function BoardPage() {
   };
   onMount(() => {
     if (root) onCleanup(enterRegion(root, "projects.board", () => context));
-  });
-
-  createEffect(() => {
-    boardById(params.projectId!)
-      .then(() => setLoadError(undefined))
-      .catch((e) => setLoadError(e));
   });
 
   return (

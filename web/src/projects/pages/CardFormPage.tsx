@@ -19,13 +19,16 @@ interface Values extends Record<string, unknown> {
 /** /projects/:projectId/items/create and /projects/:projectId/items/:itemId/edit. */
 export default function CardFormPage() {
   const params = useParams();
-  const board = createAsync(() => boardById(params.projectId!));
-  const card = createAsync(async () =>
-    params.itemId ? cardById(params.itemId) : (null as Card | null),
-  );
+  const loaded = createAsync(async () => {
+    const [board, card] = await Promise.all([
+      boardById(params.projectId!),
+      params.itemId ? cardById(params.itemId) : Promise.resolve(undefined),
+    ]);
+    return { board, card };
+  });
   return (
-    <Show when={board() && card() !== undefined}>
-      <CardForm board={board()!} card={card() ?? undefined} />
+    <Show when={loaded()} keyed>
+      {(l) => <CardForm board={l.board} card={l.card} />}
     </Show>
   );
 }

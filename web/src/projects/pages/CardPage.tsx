@@ -1,6 +1,6 @@
 import { A, createAsync, useNavigate, useParams } from "@solidjs/router";
 import { createSignal, Show } from "solid-js";
-import { displayMessage } from "../../lib/core/api/errors";
+import { displayMessage, orUndefinedIfNotFound } from "../../lib/core/api/errors";
 import { confirmAction } from "../../lib/core/shell/confirm";
 import { usePreferences } from "../../lib/core/prefs/preferences";
 import { MarkdownPreview } from "../../markdown";
@@ -13,14 +13,16 @@ export default function CardPage() {
   const params = useParams();
   const navigate = useNavigate();
   const prefs = usePreferences();
-  const [missing, setMissing] = createSignal(false);
-  const card = createAsync(() =>
-    cardById(params.itemId!).catch((e) => {
-      setMissing(true);
-      throw e;
-    }),
-  );
-  const board = createAsync(() => boardById(params.projectId!).catch(() => undefined));
+  const loaded = createAsync(async () => {
+    const [card, board] = await Promise.all([
+      orUndefinedIfNotFound(cardById(params.itemId!)),
+      boardById(params.projectId!).catch(() => undefined),
+    ]);
+    return { card, board };
+  });
+  const card = () => loaded()?.card;
+  const board = () => loaded()?.board;
+  const missing = () => loaded() !== undefined && !loaded()!.card;
   const [error, setError] = createSignal<string>();
   const time = (t: string) => shownTime(t, prefs().timeZone);
   const back = () => navigate(`/projects/${params.projectId}`);
