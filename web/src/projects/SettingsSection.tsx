@@ -1,13 +1,7 @@
 import { createSignal, Index, Show } from "solid-js";
 import { setSettingAt, useSettings, useUpdateSettings } from "../lib/core/prefs/preferences";
+import { defaultColumnsProblem } from "./board";
 import { defaultColumns } from "./pages/ProjectCreatePage";
-
-/** The message for the default-columns boxes, or nothing when they can be saved. */
-export function defaultColumnsProblem(names: readonly string[]): string | undefined {
-  if (names.length === 0) return "Enter at least one column";
-  if (names.some((n) => !n.trim())) return "A column can't be empty. Fill it in or remove it.";
-  return undefined;
-}
 
 /** Settings, Projects: "Default columns", saved as `projects.defaultStatuses`. */
 export function ProjectsSettings() {

@@ -235,3 +235,10 @@ export function columnsProblem(statuses: readonly string[]): string | undefined 
 export function itemsText(n: number): string {
   return `${n} item${n === 1 ? "" : "s"}`;
 }
+
+/** The message for the default-columns boxes, or nothing when they can be saved. */
+export function defaultColumnsProblem(names: readonly string[]): string | undefined {
+  if (names.length === 0) return "Enter at least one column";
+  if (names.some((n) => !n.trim())) return "A column can't be empty. Fill it in or remove it.";
+  return undefined;
+}
