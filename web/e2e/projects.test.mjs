@@ -228,4 +228,35 @@ describe("projects", () => {
     assert.deepEqual(await columnTitles(page), { "To do": [], Done: ["Old review"] });
     await page.context().close();
   });
+
+  it("shows tracked time on cards and the board; the time metric's log form takes a card", async () => {
+    const page = await freshPage();
+    await page.goto(`${service.origin}/projects`);
+    const p = await api(page, "POST", "/api/projects", { name: "Thesis" });
+    const card = await api(page, "POST", `/api/projects/${p.id}/items`, { title: "Write" });
+    const entry = await api(page, "POST", `/api/projects/${p.id}/time`, {
+      seconds: 4800,
+      projectItemId: card.id,
+    });
+    await page.goto(`${service.origin}/projects/${p.id}`);
+    await page.getByText("Tracked: 1 h 20 min").waitFor();
+    await page.locator("[data-id] .card-time", { hasText: "1 h 20 min" }).waitFor();
+    await page.getByRole("link", { name: "Time tracked by Thesis time" }).waitFor();
+    await page.getByRole("link", { name: "Set a time goal for Thesis" }).waitFor();
+    assert.deepEqual(await axeViolations(page), []);
+    await page.goto(`${service.origin}/metrics/${entry.metricId}/log`);
+    await page.getByLabel("Card").selectOption({ label: "Write" });
+    await page
+      .getByLabel("Value")
+      .fill("600")
+      .catch(async () => {
+        await page.locator("input[inputmode], input[type=number]").first().fill("600");
+      });
+    await page.getByRole("button", { name: "Log" }).click();
+    await page.waitForURL(`**/metrics/${entry.metricId}`);
+    const logs = await api(page, "GET", `/api/metrics/${entry.metricId}/logs`);
+    assert.equal(logs.items.length, 2);
+    assert.ok(logs.items.every((e) => e.projectItemId === card.id));
+    await page.context().close();
+  });
 });

@@ -15,8 +15,8 @@ import {
   type Layout,
 } from "../../src/projects/board";
 
-const L = (o: Record<string, string[]>): Layout =>
-  Object.entries(o).map(([status, ids]) => ({ status, ids }));
+const L = (o: Record<string, readonly string[]>): Layout =>
+  Object.entries(o).map(([status, ids]) => ({ status, ids: [...ids] }));
 
 describe("moves from layouts", () => {
   it.each([
