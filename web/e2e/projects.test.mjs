@@ -173,6 +173,20 @@ describe("projects", () => {
     await page.goto(`${service.origin}/account/settings`);
     await page.getByText("Default columns").waitFor();
     assert.deepEqual(await axeViolations(page), []);
+    await shot(page, "projects-settings-defaults");
+    // The defaults: an empty box is refused; a filled one starts new projects.
+    await page.getByRole("textbox", { name: "Default column 1", exact: true }).fill(" ");
+    await page.getByRole("textbox", { name: "Default column 1", exact: true }).blur();
+    await page.getByText("A column can't be empty. Fill it in or remove it.").waitFor();
+    await page.getByRole("textbox", { name: "Default column 1", exact: true }).fill("Idea");
+    await page.getByRole("textbox", { name: "Default column 1", exact: true }).blur();
+    await page.waitForFunction(async () => {
+      const r = await fetch("/api/account");
+      const a = await r.json();
+      return a.account?.settings?.projects?.defaultStatuses?.[0] === "Idea";
+    });
+    const next = await api(page, "POST", "/api/projects", { name: "Next" });
+    assert.deepEqual(next.statuses, ["Idea", "Doing", "Done"]);
     await page.context().close();
   });
 
