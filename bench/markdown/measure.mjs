@@ -38,7 +38,13 @@ try {
 
   const r = await page.evaluate(() => window.bench.benchRender(500_000, 5));
   console.log(
-    `render ${r.chars} characters: ours ${r.ours.toFixed(1)} ms, markdown-it ${r.reference.toFixed(1)} ms, ratio ${r.ratio.toFixed(2)}`,
+    `render ${r.chars} characters: ours ${r.ours.toFixed(1)} ms, markdown-it ${r.reference.toFixed(1)} ms, ratio ${(r.ours / r.reference).toFixed(2)}`,
+  );
+  console.log(
+    `render ${r.chars} characters: ours ${r.ours.toFixed(1)} ms, plain unified pipeline (remark-parse, remark-gfm, remark-rehype, rehype-stringify) ${r.pipeline.toFixed(1)} ms, ratio ${(r.ours / r.pipeline).toFixed(2)}`,
+  );
+  console.log(
+    `re-render after a one-line edit: ${r.edited.toFixed(1)} ms, against the plain pipeline's whole render ${(r.edited / r.pipeline).toFixed(2)}`,
   );
 
   const typing = {};

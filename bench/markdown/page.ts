@@ -4,8 +4,13 @@ import { markdown } from "@codemirror/lang-markdown";
 import { EditorState } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import MarkdownIt from "markdown-it";
+import rehypeStringify from "rehype-stringify";
+import remarkGfm from "remark-gfm";
+import remarkParse from "remark-parse";
+import remarkRehype from "remark-rehype";
+import { unified } from "unified";
 import { noteEditorExtensions } from "../../web/src/editor";
-import { render } from "../../web/src/markdown/render";
+import { forgetSectionTrees, render } from "../../web/src/markdown/render";
 
 const ID = "0b7f6a2e-1c3d-4e5f-8a9b-0c1d2e3f4a5b";
 
@@ -41,25 +46,50 @@ $$
   return out.slice(0, chars);
 }
 
-function time(fn: () => void, runs: number): number {
+/** Median time of `fn`; a function that returns a number measures that part itself. */
+function time(fn: () => void | number, runs: number): number {
   fn();
   const samples: number[] = [];
   for (let i = 0; i < runs; i++) {
     const t0 = performance.now();
-    fn();
-    samples.push(performance.now() - t0);
+    const own = fn();
+    samples.push(typeof own === "number" ? own : performance.now() - t0);
   }
   samples.sort((a, b) => a - b);
   return samples[Math.floor(samples.length / 2)];
+}
+
+/** The text with one word typed into the line in its middle. */
+function oneLineEdit(text: string, n: number): string {
+  const at = text.indexOf("\n", Math.floor(text.length / 2));
+  return text.slice(0, at) + ` edit${n}` + text.slice(at);
 }
 
 export function benchRender(chars: number, runs: number) {
   const text = sampleNote(chars);
   const titles = new Map([[ID, { title: "Target", state: "live" as const }]]);
   const md = new MarkdownIt({ linkify: true });
-  const ours = time(() => render(text, { titles }), runs);
+  const plain = unified()
+    .use(remarkParse)
+    .use(remarkGfm)
+    .use(remarkRehype)
+    .use(rehypeStringify);
+  // A first render: nothing kept from before.
+  const ours = time(() => {
+    forgetSectionTrees();
+    render(text, { titles });
+  }, runs);
   const reference = time(() => md.render(text), runs);
-  return { chars: text.length, ours, reference, ratio: ours / reference };
+  const pipeline = time(() => plain.processSync(text), runs);
+  // After a one-line edit, with the sections of the text before it kept.
+  let n = 0;
+  const edited = time(() => {
+    render(text, { titles });
+    const t0 = performance.now();
+    render(oneLineEdit(text, n++), { titles });
+    return performance.now() - t0;
+  }, runs);
+  return { chars: text.length, ours, reference, pipeline, edited };
 }
 
 let view: EditorView | undefined;

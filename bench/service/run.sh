@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Throughput of GET /api/iam/me with a signed-in session (an authenticated
-# API read: cookie lookup in the database, JSON answer), measured with wrk
-# and reported as a ratio to a static file served by the same service in the
-# same run.
+# Throughput of authenticated API reads with a signed-in session, measured
+# with wrk and reported as a ratio to a static file served by the same
+# service in the same run: GET /api/iam/me (cookie lookup, JSON answer), the
+# paged listing of a folder of 100 notes in an account of QV_BENCH_NOTES
+# (default 20,000) notes, and the read of a 50,000-character note. Latency
+# (p50, p99) is wrk's at the measured rate: this wrk has no fixed-rate mode.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 bin="${QV_BUILD:-$root/build}/bin/quorvantis-service"
@@ -30,11 +32,26 @@ curl -s -b "$work/jar" -c "$work/jar" -o /dev/null -H 'content-type: application
 session="$(awk '$6 == "__Host-quorvantis_session" {print $7}' "$work/jar")"
 [ -n "$session" ] || { echo "could not sign in for the benchmark" >&2; exit 1; }
 
-run() {  # prints requests per second
-  wrk -t2 -c32 -d"${duration}s" "$@" | awk '/Requests\/sec/ {print $2}'
+echo "filling the account (${QV_BENCH_NOTES:-20000} notes)..."
+read -r folder long_note < <(node "$root/bench/service/fill.mjs" "$base" "$session" "${QV_BENCH_NOTES:-20000}")
+
+run() {  # prints "requests/s p50 p99"
+  wrk -t2 -c32 -d"${duration}s" --latency "$@" | awk '
+    /Requests\/sec/ {rps = $2}
+    $1 == "50%" {p50 = $2}
+    $1 == "99%" {p99 = $2}
+    END {print rps, p50, p99}'
 }
-static_rps="$(run "$base/assets/static-2k.js")"
-me_rps="$(run -H "Cookie: __Host-quorvantis_session=$session" "$base/api/iam/me")"
-echo "static file (2 KiB):        $static_rps requests/s"
-echo "GET /api/iam/me (session):  $me_rps requests/s"
-awk -v a="$me_rps" -v b="$static_rps" 'BEGIN { printf "ratio me/static: %.2f\n", a / b }'
+cookie="Cookie: __Host-quorvantis_session=$session"
+read -r static_rps static_p50 static_p99 < <(run "$base/assets/static-2k.js")
+report() {  # name rps p50 p99
+  awk -v n="$1" -v a="$2" -v b="$static_rps" -v p50="$3" -v p99="$4" \
+    'BEGIN { printf "%-44s %9.0f requests/s, p50 %s, p99 %s, ratio to static %.2f\n", n, a, p50, p99, a / b }'
+}
+echo "static file (2 KiB):                          $static_rps requests/s, p50 $static_p50, p99 $static_p99"
+read -r rps p50 p99 < <(run -H "$cookie" "$base/api/iam/me")
+report "GET /api/iam/me (session):" "$rps" "$p50" "$p99"
+read -r rps p50 p99 < <(run -H "$cookie" "$base/api/notes/children?folderId=$folder&limit=50")
+report "GET /api/notes/children (folder of 100):" "$rps" "$p50" "$p99"
+read -r rps p50 p99 < <(run -H "$cookie" "$base/api/notes/$long_note")
+report "GET /api/notes/:id (50,000 characters):" "$rps" "$p50" "$p99"

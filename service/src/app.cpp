@@ -11,11 +11,16 @@
 #include "areas/account/routes.h"
 #include "areas/beacon/routes.h"
 #include "areas/cards/routes.h"
+#include "areas/chats/routes.h"
+#include "areas/diagrams/routes.h"
 #include "areas/files/routes.h"
 #include "areas/goals/operations.h"
 #include "areas/metrics/routes.h"
-#include "areas/projects/routes.h"
 #include "areas/notes/routes.h"
+#include "areas/onboarding/routes.h"
+#include "areas/projects/routes.h"
+#include "areas/schedules/routes.h"
+#include "areas/search/routes.h"
 #include "auth/routes.h"
 #include "auth/sessions.h"
 #include "core/crypto.h"
@@ -25,6 +30,11 @@ namespace qv {
 
 std::string load_or_create_secret_key(const std::filesystem::path& file) {
   std::string key;
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    throw std::runtime_error("the secret key file " + file.string() +
+                             " is a folder; point --secret-key-file at a file");
+  }
   if (std::ifstream in(file); in) {
     std::getline(in, key);
     if (key.size() < 32)
@@ -43,20 +53,57 @@ std::string load_or_create_secret_key(const std::filesystem::path& file) {
   return key;
 }
 
+namespace {
+
+std::vector<http::Cidr> trusted_proxies(const Settings& settings) {
+  std::vector<http::Cidr> out;
+  for (const auto& text : settings.trusted_proxies) {
+    if (auto cidr = http::parse_cidr(text)) out.push_back(*cidr);
+  }
+  return out;
+}
+
+// The object store's origin when files are read from one of its own (S3).
+std::string image_origin(const Settings& settings) {
+  if (settings.object_store != "s3" || settings.s3_endpoint.empty()) return {};
+  const auto scheme = settings.s3_endpoint.find("://");
+  if (scheme == std::string::npos) return {};
+  const auto end = settings.s3_endpoint.find('/', scheme + 3);
+  auto origin = settings.s3_endpoint.substr(0, end);
+  // Only characters an origin may hold, so nothing else can enter the policy.
+  for (char c : origin) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) &&
+        std::string_view(":/.-[]").find(c) == std::string_view::npos)
+      return {};
+  }
+  return origin;
+}
+
+}  // namespace
+
 App::App(Services& services)
     : services_(services),
-      api_(http::Api::Config{services.settings.public_origin, services.settings.desktop_origin},
+      api_(http::Api::Config{services.settings.public_origin,
+                             services.settings.desktop_origin,
+                             1024 * 1024,
+                             {"/api/beacon"}},
            [&services](const http::Request& r) { return auth::authenticate(services.db, r); }),
-      web_root_(services.settings.web_root),
-      local_objects_(dynamic_cast<objects::LocalStore*>(services.objects)) {
+      web_root_(services.settings.web_root, image_origin(services.settings)),
+      local_objects_(dynamic_cast<objects::LocalStore*>(services.objects)),
+      client_address_(trusted_proxies(services.settings)) {
   auth::add_routes(api_, services_);
   account::add_routes(api_, services_);
   beacon::add_routes(api_, services_);
   notes::add_routes(api_, services_);
   files::add_routes(api_, services_);
+  diagrams::add_routes(api_, services_);
   cards::add_routes(api_, services_);
+  chats::add_routes(api_, services_);
   metrics::add_routes(api_, services_);
   goals::add_routes(api_, services_);
+  schedules::add_routes(api_, services_);
+  search::add_routes(api_, services_);
+  onboarding::add_routes(api_, services_);
   projects::add_routes(api_, services_);
 }
 
@@ -85,6 +132,7 @@ http::BodyPlan App::body_plan(const http::Request& head) const {
 http::Response App::handle(http::Request& request) const {
   const auto started = std::chrono::steady_clock::now();
   const auto trace_id = trace::trace_id_for(request.header("traceparent"));
+  request.client_address = client_address_.of(request.client_address, request.headers);
   std::string route;
   http::Response response;
   if (request.path == "/api" || request.path.rfind("/api/", 0) == 0) {
@@ -112,11 +160,14 @@ http::Response App::refuse(int status, const http::Request& partial) const {
   const auto trace_id = trace::trace_id_for(partial.header("traceparent"));
   ApiError error = status == 413   ? ApiError(413, "too_large", "Payload too large",
                                               "The request body is too large.")
+                   : status == 507 ? unavailable("The service's storage is full. Try again later.")
                    : status == 503 ? unavailable()
                                    : bad_request("The request could not be read.");
   auto response = http::Api::problem(error, trace_id);
   response.header("cache-control", "no-store");
-  finish(partial, response, trace_id, "", 0);
+  http::Request logged = partial;  // logged with the client a trusted proxy names
+  logged.client_address = client_address_.of(partial.client_address, partial.headers);
+  finish(logged, response, trace_id, "", 0);
   return response;
 }
 
@@ -126,7 +177,7 @@ void App::finish(const http::Request& request, http::Response& response,
     response.header("x-content-type-options", "nosniff");
   }
   response.header("referrer-policy", "no-referrer");
-  response.header("x-frame-options", "DENY");
+  if (response.find_header("x-frame-options").empty()) response.header("x-frame-options", "DENY");
   // Answers that are data get a policy that runs nothing. The web client's
   // own files keep the one the web root gave them (or none): a worker
   // script takes its policy from its own response, and a locked-down one

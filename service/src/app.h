@@ -4,6 +4,7 @@
 // then the headers every answer carries and one JSON access-log line.
 
 #include "http/api.h"
+#include "http/client_address.h"
 #include "http/static_files.h"
 #include "objects/local_store.h"
 #include "services.h"
@@ -29,6 +30,7 @@ class App {
   http::Api api_;
   http::WebRoot web_root_;
   objects::LocalStore* local_objects_;  // the embedded store, when it is the one in use
+  http::ClientAddress client_address_;
 };
 
 }  // namespace qv

@@ -2,20 +2,28 @@
 // areas and serves until it is told to stop.
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <boost/json.hpp>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "app.h"
+#include "areas/files/uploads.h"
 #include "core/crypto.h"
 #include "db/database.h"
 #include "http/server.h"
 #include "mail/mailer.h"
+#include "objects/background_sweep.h"
 #include "objects/local_store.h"
 #include "objects/s3_store.h"
 #include "settings.h"
@@ -38,7 +46,8 @@ void set_up_logging(const qv::Settings& settings) {
 // The object store the settings name. Addresses of the embedded store are
 // signed with a key of their own, derived from the service's secret key.
 std::unique_ptr<qv::objects::ObjectStore> make_object_store(const qv::Settings& settings,
-                                                            const std::string& secret_key) {
+                                                            const std::string& secret_key,
+                                                            qv::db::Database& db) {
   if (settings.object_store == "s3") {
     return std::make_unique<qv::objects::S3Store>(qv::objects::S3Store::Config{
         settings.s3_endpoint,
@@ -49,7 +58,52 @@ std::unique_ptr<qv::objects::ObjectStore> make_object_store(const qv::Settings& 
       settings.objects_dir,
       qv::crypto::hmac_sha256(secret_key, "quorvantis object store addresses"),
       settings.public_origin,
-      {settings.public_origin, settings.desktop_origin}});
+      {settings.public_origin, settings.desktop_origin},
+      [&db](std::string_view key) {
+        return db.read_value([&](qv::db::Connection& c) {
+          return !c.run("SELECT 1 FROM files WHERE object_key = ?", {std::string(key)})
+                      .rows.empty();
+        });
+      }});
+}
+
+// Each connection costs a descriptor: take all the hard limit allows.
+void raise_descriptor_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+// One service per data folder: an exclusive lock on <data dir>/service.lock,
+// held (by the open descriptor) for the life of the process. The file holds
+// the running service's process id for the message a second one gives.
+int lock_data_folder(const std::filesystem::path& data_dir) {
+  const auto path = data_dir / "service.lock";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    throw std::runtime_error("cannot open " + path.string() + ": " + std::strerror(errno));
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    char pid[32] = {};
+    const auto n = ::pread(fd, pid, sizeof pid - 1, 0);
+    ::close(fd);
+    std::string holder = n > 0 ? std::string(pid, static_cast<std::size_t>(n)) : "";
+    while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
+    if (error == EWOULDBLOCK) {
+      throw std::runtime_error("another service is already using the data folder " +
+                               data_dir.string() +
+                               (holder.empty() ? "" : " (process " + holder + ")"));
+    }
+    throw std::runtime_error("cannot lock " + path.string() + ": " + std::strerror(error));
+  }
+  const auto text = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.data(), text.size(), 0) < 0) {
+    // The lock holds all the same; only the message would lack the id.
+  }
+  return fd;
 }
 
 }  // namespace
@@ -62,14 +116,19 @@ int main(int argc, char** argv) {
   }
   auto settings = std::move(*parsed.settings);
   set_up_logging(settings);
+  raise_descriptor_limit();
   curl_global_init(CURL_GLOBAL_DEFAULT);
 
   try {
     std::filesystem::create_directories(settings.data_dir);
+    const int data_lock = lock_data_folder(settings.data_dir);
+    (void)data_lock;  // released when the process ends
     qv::http::ServerOptions server_options;
     server_options.host = settings.listen_host;
     server_options.port = settings.listen_port;
     server_options.threads = settings.workers;
+    server_options.max_connections = settings.max_connections;
+    server_options.header_timeout = std::chrono::seconds(settings.header_timeout_seconds);
 
     // Requests may arrive between binding and the end of start-up: they are
     // refused as unavailable until the app is ready.
@@ -106,16 +165,25 @@ int main(int argc, char** argv) {
                              {settings.smtp_url, settings.smtp_user, settings.smtp_password,
                               settings.smtp_require_tls, settings.smtp_ca_file}});
     const auto secret_key = qv::load_or_create_secret_key(settings.secret_key_file);
-    const auto objects = make_object_store(settings, secret_key);
+    const auto objects = make_object_store(settings, secret_key, *db);
     qv::Services services{settings,
                           *db,
                           mailer,
                           qv::account::Permissions(settings.admin_emails),
                           secret_key,
                           {std::chrono::hours(24 * settings.session_days)},
-                          {settings.sign_in_limit_per_address, std::chrono::minutes(15)},
-                          {settings.sign_in_limit_per_client, std::chrono::minutes(15)},
+                          {*db, settings.sign_in_limit_per_address, std::chrono::minutes(15)},
+                          {*db, settings.sign_in_limit_per_client, std::chrono::minutes(15)},
                           objects.get()};
+    // Bytes of removed records and of abandoned uploads: swept at start,
+    // every minute, and at once when an account is deleted.
+    std::unique_ptr<qv::objects::BackgroundSweep> object_sweep;
+    if (objects) {
+      object_sweep = std::make_unique<qv::objects::BackgroundSweep>(
+          "object sweep", std::chrono::seconds(60),
+          [&services] { qv::files::sweep(services, 1000); });
+      services.objects_released = [sweep = object_sweep.get()] { sweep->wake(); };
+    }
     app = std::make_unique<qv::App>(services);
     ready.store(app.get());
 
@@ -127,7 +195,6 @@ int main(int argc, char** argv) {
     std::cout << "Quorvantis is listening on http://" << settings.listen_host << ":" << port
               << " (open " << settings.public_origin << ")" << std::endl;
     server.wait();
-    mailer.drain();
   } catch (const std::exception& e) {
     spdlog::critical(R"("msg":"cannot start","error":{})",
                      boost::json::serialize(boost::json::value(e.what())));

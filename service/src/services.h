@@ -3,6 +3,7 @@
 // One instance per running service; no global state.
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -27,6 +28,9 @@ struct Services {
   auth::RateLimiter sign_in_per_address;
   auth::RateLimiter sign_in_per_client;
   objects::ObjectStore* objects = nullptr;  // where uploaded files' bytes are kept
+  // Called after records whose bytes are to be removed were deleted (an
+  // account, say): wakes the background sweep, so the bytes go at once.
+  std::function<void()> objects_released;
 };
 
 // A route handler bound to the services it is built with.

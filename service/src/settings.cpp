@@ -8,6 +8,8 @@
 #include <functional>
 #include <sstream>
 
+#include "http/client_address.h"
+
 namespace qv {
 
 namespace {
@@ -32,6 +34,8 @@ std::string read_secret_file(const std::string& path, std::string& out) {
   std::getline(in, out);
   return {};
 }
+
+bool valid_cidr(const std::string& text) { return http::parse_cidr(text).has_value(); }
 
 const std::vector<Option>& options() {
   static const std::vector<Option> kOptions = {
@@ -131,6 +135,33 @@ const std::vector<Option>& options() {
        [](Settings& s, const std::string& v) {
          return parse_size(v, s.workers) && s.workers > 0 ? "" : "--workers wants a number";
        }},
+      {"--max-connections", "QV_MAX_CONNECTIONS", "N",
+       "open connections at most; at the cap the oldest idle one is closed (default: from the "
+       "descriptor limit, keeping room for the database and files)",
+       [](Settings& s, const std::string& v) {
+         return parse_size(v, s.max_connections) && s.max_connections > 0 ? "" : "wants a number";
+       }},
+      {"--header-timeout-seconds", "QV_HEADER_TIMEOUT_SECONDS", "N",
+       "how long a request's header may take to arrive, and a new connection may stay silent "
+       "(default 10)",
+       [](Settings& s, const std::string& v) {
+         return parse_size(v, s.header_timeout_seconds) && s.header_timeout_seconds > 0
+                    ? ""
+                    : "wants a number";
+       }},
+      {"--trusted-proxy", "QV_TRUSTED_PROXIES", "CIDR",
+       "a reverse proxy whose X-Forwarded-For or Forwarded header names the client, e.g. "
+       "127.0.0.1/32 (repeatable; the variable takes a comma list; none by default)",
+       [](Settings& s, const std::string& v) -> std::string {
+         std::stringstream in(v);
+         std::string item;
+         while (std::getline(in, item, ',')) {
+           if (item.empty()) continue;
+           if (!valid_cidr(item)) return "wants an address or ADDRESS/BITS, not " + item;
+           s.trusted_proxies.push_back(item);
+         }
+         return {};
+       }},
       {"--sign-in-limit-per-address", "QV_SIGN_IN_LIMIT_PER_ADDRESS", "N",
        "sign-in links one address may ask for in 15 minutes (default 5)",
        [](Settings& s, const std::string& v) {
@@ -212,6 +243,37 @@ const std::vector<Option>& options() {
        [](Settings& s, const std::string& v) {
          return read_secret_file(v, s.s3_secret_access_key);
        }},
+      {"--assistant-url", "QV_ASSISTANT_URL", "URL",
+       "base address of an OpenAI-compatible model server, e.g. https://host/v1 (default: none)",
+       [](Settings& s, const std::string& v) {
+         if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+           return std::string("--assistant-url wants an http:// or https:// address");
+         }
+         s.assistant_url = v;
+         while (!s.assistant_url.empty() && s.assistant_url.back() == '/') s.assistant_url.pop_back();
+         return std::string();
+       }},
+      {"--assistant-model", "QV_ASSISTANT_MODEL", "NAME", "model the assistant asks for",
+       [](Settings& s, const std::string& v) {
+         s.assistant_model = v;
+         return std::string();
+       }},
+      {"--assistant-key-file", "QV_ASSISTANT_KEY_FILE", "FILE",
+       "file whose first line is the model server's API key (or set QV_ASSISTANT_KEY)",
+       [](Settings& s, const std::string& v) { return read_secret_file(v, s.assistant_key); }},
+      {"--assistant-models", "QV_ASSISTANT_MODELS", "FILE",
+       "file of cost=model lines (cheap, fair, expensive) choosing the model per chat setting",
+       [](Settings& s, const std::string& v) {
+         s.assistant_models_file = v;
+         return std::string();
+       }},
+      {"--assistant-runs", "QV_ASSISTANT_RUNS", "N",
+       "replies this process writes at once (default 4)",
+       [](Settings& s, const std::string& v) {
+         return parse_size(v, s.assistant_runs) && s.assistant_runs > 0
+                    ? ""
+                    : "--assistant-runs wants a number";
+       }},
   };
   return kOptions;
 }
@@ -264,10 +326,12 @@ ParseResult parse_settings(int argc, const char* const* argv,
     }
   }
   if (const char* pw = environment("QV_SMTP_PASSWORD"); pw && *pw) s.smtp_password = pw;
+  if (const char* key = environment("QV_ASSISTANT_KEY"); key && *key) s.assistant_key = key;
   if (const char* key = environment("QV_S3_SECRET_ACCESS_KEY"); key && *key) {
     s.s3_secret_access_key = key;
   }
   bool admin_from_flags = false;
+  bool proxies_from_flags = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -288,6 +352,10 @@ ParseResult parse_settings(int argc, const char* const* argv,
     if (it->value_name && !has_inline) {
       if (i + 1 >= argc) return fail(arg + " needs a value");
       value = argv[++i];
+    }
+    if (arg == "--trusted-proxy" && !proxies_from_flags) {
+      s.trusted_proxies.clear();  // flags replace the variable's list
+      proxies_from_flags = true;
     }
     if (arg == "--admin-email" && !admin_from_flags) {
       s.admin_emails.clear();  // flags replace the variable's list

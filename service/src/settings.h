@@ -31,6 +31,10 @@ struct Settings {
 
   std::filesystem::path secret_key_file;  // default: <data dir>/secret.key
   std::size_t workers = 8;
+  std::size_t max_connections = 0;  // 0: sized from the descriptor limit
+  std::size_t header_timeout_seconds = 10;
+  // Peers whose X-Forwarded-For / Forwarded headers name the client (CIDR).
+  std::vector<std::string> trusted_proxies;
   std::size_t sign_in_limit_per_address = 5;  // links per address in 15 minutes
   std::size_t sign_in_limit_per_client = 30;  // links per client address in 15 minutes
   std::size_t session_days = 30;
@@ -48,6 +52,13 @@ struct Settings {
   std::string s3_region = "us-east-1";
   std::string s3_access_key_id;
   std::string s3_secret_access_key;  // from QV_S3_SECRET_ACCESS_KEY or --s3-secret-key-file
+
+  // The assistant's model server (OpenAI-compatible); empty: none.
+  std::string assistant_url;
+  std::string assistant_model = "default";
+  std::string assistant_key;  // from QV_ASSISTANT_KEY or --assistant-key-file; never logged
+  std::filesystem::path assistant_models_file;  // "cost=model" lines
+  std::size_t assistant_runs = 4;               // replies written at once by this process
 };
 
 struct ParseResult {

@@ -1,6 +1,13 @@
 import { after, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, newEmail, pageApi, signIn, startService } from "./harness.mjs";
+import {
+  accessibilityProblems,
+  launchBrowser,
+  newEmail,
+  pageApi,
+  signIn,
+  startService,
+} from "./harness.mjs";
 
 // The file explorer and the files trash against a real service. Files are made through the
 // API (upload address, PUT, complete) so these tests do not depend on the upload queue.
@@ -102,7 +109,7 @@ describe("the explorer", () => {
     await openExplorer();
     await page.getByRole("button", { name: "Options for paper.txt" }).click();
     await page.getByRole("menuitem", { name: "Move to…" }).click();
-    const dialog = page.getByRole("dialog", { name: "Move 1 item" });
+    const dialog = page.getByRole("dialog", { name: "Move 1 file" });
     await dialog.getByRole("option", { name: "Readings" }).click();
     await dialog.getByRole("button", { name: "Move here" }).click();
     await dialog.waitFor({ state: "detached" });
@@ -124,7 +131,7 @@ describe("the explorer", () => {
         .getByRole("toolbar", { name: "Selected files" })
         .getByRole("button", { name: "Move", exact: true })
         .click();
-      const dialog = page.getByRole("dialog", { name: "Move 1 item" });
+      const dialog = page.getByRole("dialog", { name: "Move 1 folder" });
       const options = dialog.getByRole("option");
       assert.deepEqual(await options.allTextContents(), [
         "My files",
@@ -239,8 +246,10 @@ describe("the explorer", () => {
 
       await row("Old").click();
       await row("y.txt").click({ modifiers: ["Shift"] });
-      await page.getByRole("button", { name: "Options for y.txt" }).click();
+      // A context menu on a ticked row acts on all the ticked rows.
+      await row("y.txt").click({ button: "right" });
       await page.getByRole("menuitem", { name: "Move 2 items to trash" }).click();
+      await page.getByRole("alertdialog").getByRole("button", { name: "Move to trash" }).click();
       await undoRegion().getByText("Moved 2 items to the trash.").waitFor();
       assert.equal(await undoRegion().getByText('Moved "x.txt" to the trash.').count(), 0);
       await undoRegion().getByRole("button", { name: "Undo" }).click();
@@ -289,6 +298,51 @@ describe("the explorer", () => {
       await crumbs.getByRole("link", { name: "My files" }).click();
       await row("a").waitFor();
       assert.deepEqual(listings, ["/api/files/expanded"]);
+    },
+  );
+
+  it(
+    "a row menu leaves the ticked rows alone, and a bulk trash takes exactly the ticked rows",
+    { timeout: 60000 },
+    async () => {
+      const kept = await folder("Kept folder");
+      await file("one.txt");
+      await file("two.txt");
+      await file("report.final.txt");
+      await openExplorer();
+      for (const scheme of ["dark", "light"]) {
+        await page.emulateMedia({ colorScheme: scheme });
+        await page.waitForFunction(
+          (dark) => document.documentElement.classList.contains("dark") === dark,
+          scheme === "dark",
+        );
+        assert.deepEqual(await accessibilityProblems(page), [], scheme);
+      }
+      await row("Kept folder").getByRole("button", { name: "Options for Kept folder" }).click();
+      await page.getByRole("menu").waitFor();
+      await page.keyboard.press("Escape");
+      assert.equal(await row("Kept folder").getAttribute("aria-selected"), "false");
+      await row("report.final.txt")
+        .getByRole("button", { name: "Options for report.final.txt" })
+        .click();
+      await page.getByRole("menuitem", { name: "Rename" }).click();
+      const box = page.getByRole("textbox", { name: "File name" });
+      assert.deepEqual(await box.evaluate((el) => [el.selectionStart, el.selectionEnd]), [
+        0,
+        "report.final".length,
+      ]);
+      await box.press("Escape");
+      for (const name of ["one.txt", "two.txt"]) await row(name).getByRole("checkbox").check();
+      await page
+        .getByRole("toolbar", { name: "Selected files" })
+        .getByRole("button", { name: "Move to trash" })
+        .click();
+      const confirm = page.getByRole("alertdialog");
+      await confirm.getByText("Move 2 files to the trash?").waitFor();
+      await confirm.getByRole("button", { name: "Move to trash" }).click();
+      await undoRegion().getByText("Moved 2 items to the trash.").waitFor();
+      assert.deepEqual((await listed()).sort(), ["Kept folder", "report.final.txt"]);
+      assert.ok(kept.id);
     },
   );
 

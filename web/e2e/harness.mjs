@@ -201,17 +201,49 @@ const axeSource = readFileSync(join(webRoot, "node_modules", "axe-core", "axe.mi
 
 /**
  * Runs axe-core on the page as it is and returns its serious and critical violations, as
- * "rule: target" lines (empty when there are none).
+ * "rule: target" lines (empty when there are none). `include` (a CSS selector) limits the
+ * check to that part of the page.
  */
-export async function accessibilityProblems(page) {
+export async function accessibilityProblems(page, include = null) {
   // Evaluated rather than added as a script tag: the page's policy refuses inline scripts.
   if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
-  const violations = await page.evaluate(async () => {
+  const violations = await page.evaluate(async (include) => {
+    const context = include ? { include: [include] } : document;
     // eslint-disable-next-line no-undef
-    const result = await axe.run(document, { resultTypes: ["violations"] });
+    const result = await axe.run(context, { resultTypes: ["violations"] });
     return result.violations
       .filter((v) => v.impact === "serious" || v.impact === "critical")
       .flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(" ")}`));
-  });
+  }, include);
   return violations;
+}
+
+/**
+ * `accessibilityProblems` in the light and the dark theme (the system preference, which the
+ * default theme follows); fails on any.
+ */
+export async function checkAccessibility(page, label) {
+  for (const scheme of ["light", "dark"]) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await page.waitForFunction(
+      (dark) => document.documentElement.classList.contains("dark") === dark,
+      scheme === "dark",
+    );
+    const problems = await accessibilityProblems(page);
+    if (problems.length) throw new Error(`${label} (${scheme}):\n${problems.join("\n")}`);
+  }
+  await page.emulateMedia({ colorScheme: "light" });
+}
+
+/**
+ * Makes the account of an address exist with its onboarding done, from a browser context of
+ * its own, so that a later sign-in lands where it was going instead of on /setup.
+ */
+export async function onboardAccount(browser, service, email) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await signIn(page, service, email);
+  const r = await pageApi(page, "POST", "/api/onboarding", { answers: {} });
+  if (r.status !== 200) throw new Error(`onboarding failed: ${r.status}`);
+  await context.close();
 }

@@ -350,7 +350,7 @@ describe("the workspace", () => {
     await a.page.keyboard.press("Control+Shift+f");
     const dialog = a.page.getByRole("dialog", { name: "Search notes" });
     await dialog.getByText("Type to search every note. Add tag:name to filter by tag.").waitFor();
-    const box = dialog.getByRole("textbox", { name: "Search notes" });
+    const box = dialog.getByRole("combobox", { name: "Search notes" });
     await box.fill("tag:space   ellipses");
     const options = dialog.getByRole("option");
     await options.first().waitFor();

@@ -15,10 +15,35 @@ function files(dir) {
   });
 }
 
+// The diagram renderer's sandboxed page: one classic script (a frame with an opaque origin
+// cannot load module scripts from this origin without CORS), named by its content's hash.
+{
+  const out = await build({
+    entryPoints: [join(root, "src/markdown/diagramFrame.ts")],
+    bundle: true,
+    format: "iife",
+    target: "es2022",
+    minify: true,
+    write: false,
+    logLevel: "warning",
+  });
+  const code = out.outputFiles[0].contents;
+  const name = `diagram-frame-${createHash("sha256").update(code).digest("hex").slice(0, 8)}.js`;
+  writeFileSync(join(dist, "assets", name), code);
+  writeFileSync(
+    join(dist, "diagram-frame.html"),
+    `<!doctype html><html><head><meta charset="utf-8"><title>Diagram renderer</title></head>` +
+      `<body><script src="/assets/${name}"></script></body></html>\n`,
+  );
+}
+
 const all = files(dist).map((p) => "/" + relative(dist, p).split("\\").join("/"));
 const assets = all.filter((p) => p.startsWith("/assets/")).sort();
 const deferred = assets.filter((p) => p.endsWith(".wasm"));
-const onDemand = assets.filter((p) => /\/KaTeX_/.test(p));
+const onDemand = [
+  ...assets.filter((p) => /\/KaTeX_/.test(p) || /\/diagram-frame-/.test(p)),
+  "/diagram-frame.html",
+];
 const core = [
   ...assets.filter((p) => !deferred.includes(p) && !onDemand.includes(p)),
   "/manifest.webmanifest",

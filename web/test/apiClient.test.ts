@@ -268,7 +268,7 @@ describe("requests", () => {
 
   it("the operation table holds every operation once, sessions needed outside /api/iam/", () => {
     const all = Object.values(operations);
-    expect(new Set(all.map((o) => `${o.method} ${o.path}`)).size).toBe(248);
+    expect(new Set(all.map((o) => `${o.method} ${o.path}`)).size).toBe(251);
     expect(operations["GET /api/iam/me"].needsSession).toBe(false);
     expect(operations["GET /api/account"].needsSession).toBe(true);
     expect(operations["POST /api/chats/stream"].stream).toBe(true);

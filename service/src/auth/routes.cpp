@@ -3,10 +3,12 @@
 #include <boost/json.hpp>
 
 #include "auth/pkce.h"
+#include "auth/sessions.h"
 #include "auth/sign_in.h"
 #include "core/body.h"
 #include "core/crypto.h"
 #include "core/fields.h"
+#include "mail/mailer.h"
 
 namespace qv::auth {
 
@@ -52,10 +54,15 @@ http::Response magic_link(http::ApiContext& ctx, Services& s) {
     return create_magic_link(c, email, zone, static_cast<int>(week_start.value_or(7)), nonce);
   });
   const auto link = s.settings.public_origin + "/iam/verify?token=" + token;
-  s.mailer.enqueue({email, "Your Quorvantis sign-in link",
-                    "Hello,\n\nOpen this link to sign in to Quorvantis:\n\n" + link +
-                        "\n\nIt expires in 15 minutes and works once. If you did not ask for it, "
-                        "you can ignore this email: nobody can sign in without it.\n"});
+  try {
+    s.mailer.send({email, "Your Quorvantis sign-in link",
+                   "Hello,\n\nOpen this link to sign in to Quorvantis:\n\n" + link +
+                       "\n\nIt expires in 15 minutes and works once. If you did not ask for it, "
+                       "you can ignore this email: nobody can sign in without it.\n"},
+                  ctx.trace_id);
+  } catch (const mail::NotSent&) {
+    throw unavailable("We could not send the e-mail. Try again in a moment.");
+  }
   auto response = http::Response::no_content();
   response.header("set-cookie", browser_cookie(nonce));
   return response;
@@ -70,7 +77,8 @@ http::Response verify(http::ApiContext& ctx, Services& s) {
   const auto nonce = ctx.request.cookie(kBrowserCookie).value_or("");
   const auto result = s.db.write_value([&](db::Connection& c) {
     const auto account_id = redeem_magic_link(c, *token, nonce, confirm);
-    auto secret = create_session(c, account_id, SessionKind::cookie, "", s.sessions);
+    auto secret = create_session(c, account_id, SessionKind::cookie,
+                                 browser_device_name(ctx.request.header("user-agent")), s.sessions);
     auto account = account::find_by_id(c, account_id);
     return std::make_pair(std::move(secret), std::move(*account));
   });
@@ -97,7 +105,12 @@ http::Response sign_out(http::ApiContext& ctx, Services& s) {
   return response;
 }
 
+// Only a browser session approves a desktop: a bearer token minting codes
+// would let one token outlive every sign-out by making more.
 http::Response desktop_code(http::ApiContext& ctx, Services& s) {
+  if (!ctx.principal->via_cookie) {
+    throw forbidden("Approve the desktop app from a browser where you are signed in.");
+  }
   const auto body = ctx.body_object();
   BodyReader in(body);
   const auto challenge = in.string("challenge", true);
@@ -128,11 +141,47 @@ http::Response desktop_token(http::ApiContext& ctx, Services& s) {
   const auto token = s.db.write_value([&](db::Connection& c) -> std::optional<std::string> {
     const auto account_id = redeem_desktop_code(c, *code, *verifier);
     if (!account_id) return std::nullopt;
-    return create_session(c, *account_id, SessionKind::bearer, device.empty() ? "Desktop" : device,
-                          s.sessions);
+    return create_session(c, *account_id, SessionKind::bearer,
+                          device.empty() ? "Quorvantis for Linux" : device, s.sessions);
   });
   if (!token) throw desktop_code_refused();
   return http::Response::json(200, boost::json::object{{"token", *token}});
+}
+
+boost::json::object session_json(const SessionInfo& info, const std::string& current) {
+  return {{"id", info.id},
+          {"kind", info.kind == SessionKind::cookie ? "browser" : "app"},
+          {"deviceName", info.device_name},
+          {"createdAt", info.created_at},
+          {"lastUsedAt", info.last_used_at},
+          {"current", info.id == current}};
+}
+
+http::Response list_devices(http::ApiContext& ctx, Services& s) {
+  const auto sessions =
+      s.db.read_value([&](db::Connection& c) { return list_sessions(c, ctx.account_id()); });
+  boost::json::array items;
+  for (const auto& info : sessions) items.push_back(session_json(info, ctx.principal->session_id));
+  return http::Response::json(200, boost::json::object{{"items", std::move(items)}});
+}
+
+http::Response end_device(http::ApiContext& ctx, Services& s) {
+  const auto& id = ctx.param("sessionId");
+  const bool ended = s.db.write_value(
+      [&](db::Connection& c) { return end_account_session(c, ctx.account_id(), id); });
+  if (!ended) throw not_found("There is no such signed-in device.");
+  auto response = http::Response::no_content();
+  if (id == ctx.principal->session_id && ctx.principal->via_cookie) {
+    response.header("set-cookie", cleared_session_cookie());
+  }
+  return response;
+}
+
+http::Response end_other_devices(http::ApiContext& ctx, Services& s) {
+  s.db.write([&](db::Connection& c) {
+    end_other_sessions(c, ctx.account_id(), ctx.principal->session_id);
+  });
+  return http::Response::no_content();
 }
 
 }  // namespace
@@ -146,6 +195,9 @@ void add_routes(http::Api& api, Services& s) {
   api.add("POST", "/api/iam/sign-out", Access::anyone, bind(sign_out));
   api.add("POST", "/api/iam/desktop/codes", Access::session, bind(desktop_code), 16 * 1024);
   api.add("POST", "/api/iam/desktop/token", Access::anyone, bind(desktop_token), 16 * 1024);
+  api.add("GET", "/api/account/sessions", Access::session, bind(list_devices));
+  api.add("POST", "/api/account/sessions/end-others", Access::session, bind(end_other_devices));
+  api.add("DELETE", "/api/account/sessions/{sessionId}", Access::session, bind(end_device));
 }
 
 }  // namespace qv::auth

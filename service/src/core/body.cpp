@@ -5,6 +5,37 @@
 
 namespace qv {
 
+namespace {
+
+// Every text in the body (and every member name) free of U+0000: SQLite would
+// keep it and PostgreSQL refuses or cuts text at it, so it is refused here
+// for both, as a field error at the text's path.
+void find_nul(const boost::json::value& v, const std::string& path, std::vector<FieldError>& out) {
+  constexpr const char* kMessage = "Remove the NUL character (U+0000).";
+  if (v.is_string()) {
+    if (v.as_string().find('\0') != boost::json::string::npos) {
+      out.push_back({path, "invalid", kMessage});
+    }
+  } else if (v.is_array()) {
+    const auto& a = v.as_array();
+    for (std::size_t i = 0; i < a.size() && out.size() < 100; ++i) {
+      find_nul(a[i], path + (path.empty() ? "" : "/") + std::to_string(i), out);
+    }
+  } else if (v.is_object()) {
+    for (const auto& member : v.as_object()) {
+      const auto key = std::string(member.key());
+      const auto at = path + (path.empty() ? "" : "/") + key;
+      if (key.find('\0') != std::string::npos) {
+        out.push_back({path.empty() ? std::string("body") : path, "invalid", kMessage});
+      }
+      if (out.size() >= 100) return;
+      find_nul(member.value(), at, out);
+    }
+  }
+}
+
+}  // namespace
+
 boost::json::object parse_body_object(std::string_view body) {
   if (body.empty()) return {};
   boost::system::error_code ec;
@@ -13,6 +44,11 @@ boost::json::object parse_body_object(std::string_view body) {
   auto value = boost::json::parse(body, ec, {}, options);
   if (ec) throw bad_request("The request body is not valid JSON.");
   if (!value.is_object()) throw bad_request("The request body must be a JSON object.");
+  if (body.find("\\u0000") != std::string_view::npos) {
+    std::vector<FieldError> errors;
+    find_nul(value, "", errors);
+    if (!errors.empty()) throw invalid(std::move(errors));
+  }
   return std::move(value.as_object());
 }
 

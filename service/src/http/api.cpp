@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <boost/json.hpp>
 
 #include "core/body.h"
@@ -46,11 +47,36 @@ Response Api::problem(const ApiError& error, const std::string& trace_id) {
   return r;
 }
 
-bool Api::same_origin(const Request& request, std::string_view origin) const {
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// "application/json", with parameters (a charset) allowed.
+bool is_json_type(std::string_view content_type) {
+  const auto type = lower(content_type.substr(0, content_type.find(';')));
+  const auto first = type.find_first_not_of(" \t");
+  const auto last = type.find_last_not_of(" \t");
+  return first != std::string::npos && type.substr(first, last - first + 1) == "application/json";
+}
+
+}  // namespace
+
+bool Api::allowed_origin(const Request& request, std::string_view origin) const {
+  if (origin.empty()) return true;
   if (origin == config_.public_origin) return true;
+  if (!config_.desktop_origin.empty() && origin == config_.desktop_origin) return true;
+  // The origin the browser used to reach this service: the public origin's
+  // scheme with the Host it sent (loopback names and addresses differ).
   const auto host = request.header("host");
   if (host.empty()) return false;
-  return origin == "http://" + std::string(host) || origin == "https://" + std::string(host);
+  const auto scheme_end = config_.public_origin.find("://");
+  if (scheme_end == std::string::npos) return false;
+  return lower(origin) ==
+         lower(config_.public_origin.substr(0, scheme_end + 3) + std::string(host));
 }
 
 Response Api::preflight(const Request& request, const std::string& trace_id) const {
@@ -89,14 +115,21 @@ Response Api::handle(Request& request, const std::string& trace_id,
         response.header("allow", allow);
       } else {
         const Route& route = *match->handler;
-        auto principal = authenticate_(request);
-        if (route.access == Access::session && !principal) throw unauthorized();
         const bool changes_state =
             request.method != "GET" && request.method != "HEAD" && request.method != "OPTIONS";
-        if (principal && principal->via_cookie && changes_state && !origin.empty() &&
-            !same_origin(request, origin)) {
+        // Before anything is read or written, whoever is signed in: a page on
+        // another site must not act for a browser, nor sign it in.
+        if (changes_state && !allowed_origin(request, origin)) {
           throw forbidden("This request came from another site.");
         }
+        if (!request.body.empty() && !is_json_type(request.header("content-type")) &&
+            std::find(config_.any_body_type.begin(), config_.any_body_type.end(),
+                      match->template_path) == config_.any_body_type.end()) {
+          throw ApiError(415, "unsupported_media_type", "Unsupported media type",
+                         "Send the request body as application/json.");
+        }
+        auto principal = authenticate_(request);
+        if (route.access == Access::session && !principal) throw unauthorized();
         ApiContext context(request, match->params, trace_id, std::move(principal));
         response = route.handler(context);
       }
@@ -106,7 +139,13 @@ Response Api::handle(Request& request, const std::string& trace_id,
   } catch (const db::Unavailable& e) {
     spdlog::warn(R"("msg":"storage unavailable","traceId":"{}","error":{})", trace_id,
                  boost::json::serialize(boost::json::value(e.what())));
-    response = problem(unavailable(), trace_id);
+    const std::string_view what = e.what();
+    const bool full = what.find("disk is full") != std::string_view::npos ||
+                      what.find("No space left") != std::string_view::npos ||
+                      what.find("53100") != std::string_view::npos;
+    response = problem(
+        full ? unavailable("The service's storage is full. Try again later.") : unavailable(),
+        trace_id);
   } catch (const std::exception& e) {
     spdlog::error(R"("msg":"request failed","traceId":"{}","error":{})", trace_id,
                   boost::json::serialize(boost::json::value(e.what())));

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/problem.h"
 #include "http/message.h"
@@ -58,6 +59,10 @@ class Api {
     std::string public_origin;   // the service's own origin, e.g. http://localhost:8080
     std::string desktop_origin;  // the desktop app's page origin, allowed by CORS
     std::size_t default_max_body = 1024 * 1024;
+    // Routes whose bodies are read whatever their Content-Type (what
+    // navigator.sendBeacon sends is text/plain); every other body must be
+    // application/json.
+    std::vector<std::string> any_body_type;
   };
   using Authenticate = std::function<std::optional<Principal>(const Request&)>;
 
@@ -82,7 +87,9 @@ class Api {
     ApiHandler handler;
   };
   Response preflight(const Request& request, const std::string& trace_id) const;
-  bool same_origin(const Request& request, std::string_view origin) const;
+  // Whether a state-changing request may come from this Origin: none (not a
+  // browser), the service's own (scheme, host and port) or the desktop app's.
+  bool allowed_origin(const Request& request, std::string_view origin) const;
 
   Config config_;
   Authenticate authenticate_;

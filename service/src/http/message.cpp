@@ -27,6 +27,7 @@ bool percent_decode(std::string_view in, std::string& out, bool plus_as_space) {
       const int hi = nibble(in[i + 1]);
       const int lo = nibble(in[i + 2]);
       if (hi < 0 || lo < 0) return false;
+      if (hi == 0 && lo == 0) return false;  // U+0000 is no text this service keeps
       out += static_cast<char>(hi * 16 + lo);
       i += 2;
     } else if (c == '+' && plus_as_space) {

@@ -1,10 +1,16 @@
 #include "http/server.h"
 
+#include <sys/resource.h>
+
+#include "http/event_stream.h"
+
 #include <array>
 #include <boost/asio.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <list>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,12 +23,31 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
+class Connection;
+
+// What every connection and the acceptor share. The idle list holds the
+// connections waiting for a request's first byte, oldest first; at the
+// connection cap the acceptor closes the one at its front.
 struct Shared {
   ServerOptions options;
   ServerHooks hooks;
   std::atomic<std::size_t> pending{0};
+  std::atomic<std::size_t> connections{0};
+  std::atomic<bool> stopping{false};
+
+  std::mutex idle_mutex;
+  std::list<std::weak_ptr<Connection>> idle;
+  // Called when a connection ends, so a paused acceptor can go on.
+  std::function<void()> slot_freed;
 
   Shared(ServerOptions o, ServerHooks h) : options(std::move(o)), hooks(std::move(h)) {}
+
+  // Closes the connection idle longest; false when none is idle.
+  bool close_oldest_idle();
+  bool has_idle() {
+    std::lock_guard lock(idle_mutex);
+    return !idle.empty();
+  }
 };
 
 // A file response body read in large pieces: Beast's file_body reads 4 KiB
@@ -94,19 +119,73 @@ std::string lower(std::string_view s) {
 }
 
 class Connection : public std::enable_shared_from_this<Connection> {
+  friend struct Shared;
+
  public:
   Connection(tcp::socket socket, std::shared_ptr<Shared> shared)
       : stream_(std::move(socket)), shared_(std::move(shared)) {
+    shared_->connections.fetch_add(1);
     beast::error_code ec;
     const auto endpoint = stream_.socket().remote_endpoint(ec);
     if (!ec) client_ = endpoint.address().to_string();
   }
 
+  ~Connection() {
+    leave_idle();
+    shared_->connections.fetch_sub(1);
+    if (!shared_->stopping.load() && shared_->slot_freed) shared_->slot_freed();
+  }
+
   void start() {
-    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read(); });
+    asio::dispatch(stream_.get_executor(),
+                   [self = shared_from_this()] { self->wait_for_request(); });
+  }
+
+  // Closes the socket from any thread; the pending read ends the connection.
+  void close_from_outside() {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] {
+      beast::error_code ignored;
+      self->stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+      self->stream_.socket().close(ignored);
+    });
   }
 
  private:
+  // Idle until the next request's first byte arrives: a new connection
+  // waits the header timeout for it, a kept-alive one the idle timeout. The
+  // header itself must then arrive within the header timeout.
+  void wait_for_request() {
+    if (buffer_.size() > 0) return read();  // pipelined: already here
+    enter_idle();
+    stream_.expires_after(served_ ? shared_->options.idle_timeout
+                                  : shared_->options.header_timeout);
+    stream_.async_read_some(buffer_.prepare(4096),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              self->leave_idle();
+                              if (ec) return self->close();
+                              self->buffer_.commit(n);
+                              self->read();
+                            });
+  }
+
+  void enter_idle() {
+    {
+      std::lock_guard lock(shared_->idle_mutex);
+      shared_->idle.push_back(weak_from_this());
+      idle_entry_ = std::prev(shared_->idle.end());
+      idle_ = true;
+    }
+    // An acceptor paused at the cap may now make room by closing this one.
+    if (!shared_->stopping.load() && shared_->slot_freed) shared_->slot_freed();
+  }
+
+  void leave_idle() {
+    std::lock_guard lock(shared_->idle_mutex);
+    if (!idle_) return;
+    shared_->idle.erase(idle_entry_);
+    idle_ = false;
+  }
+
   void read() {
     header_done_ = false;
     file_parser_.reset();
@@ -116,7 +195,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // header is complete, before the route is known; the route's own limit
     // is applied in on_header instead.
     parser_->body_limit(boost::none);
-    stream_.expires_after(shared_->options.idle_timeout);
+    stream_.expires_after(shared_->options.header_timeout);
     bhttp::async_read_header(
         stream_, buffer_, *parser_,
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_header(ec); });
@@ -136,13 +215,38 @@ class Connection : public std::enable_shared_from_this<Connection> {
     return r;
   }
 
+  // Shapes whose reading two parties could disagree on: a Transfer-Encoding
+  // other than exactly "chunked" (the only coding a request may use here),
+  // or a Host that is missing (HTTP/1.1) or repeated.
+  bool ambiguous_framing() const {
+    const auto& h = parser_->get();
+    std::size_t hosts = 0;
+    std::size_t codings = 0;
+    for (const auto& field : h) {
+      if (field.name() == bhttp::field::host) ++hosts;
+      if (field.name() == bhttp::field::transfer_encoding) {
+        ++codings;
+        auto value = std::string_view(field.value());
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+          value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+          value.remove_suffix(1);
+        if (!beast::iequals(value, "chunked")) return true;
+      }
+    }
+    return codings > 1 || hosts > 1 || (hosts == 0 && h.version() >= 11);
+  }
+
   void on_header(beast::error_code ec) {
     if (ec) return fail_read(ec);
     header_done_ = true;
+    served_ = true;
     head_ = head_request();
     const auto& h = parser_->get();
     keep_alive_ = h.keep_alive();
     version_ = h.version();
+    if (ambiguous_framing()) return refuse(400);
+    stream_.expires_after(shared_->options.idle_timeout);  // the body has its own pace
     auto plan = shared_->hooks.body_plan(head_);
     if (plan.refuse) {
       keep_alive_ = false;
@@ -241,18 +345,21 @@ class Connection : public std::enable_shared_from_this<Connection> {
     while (size > 0) {
       beast::error_code ec;
       const auto n = upload_.write(data, size, ec);
-      if (ec || n == 0) return false;
+      if (ec || n == 0) {
+        disk_full_ = ec == beast::errc::no_space_on_device || ec == beast::errc::file_too_large;
+        return false;
+      }
       data += n;
       size -= n;
     }
     return true;
   }
 
-  // The disk refused the bytes (full, or gone).
+  // The disk refused the bytes (full, or gone): 507 says it is full.
   void upload_failed() {
     close_upload_files();
     remove_upload_file();
-    refuse(503);
+    refuse(disk_full_ ? 507 : 503);
   }
 
   void close_upload_files() {
@@ -337,6 +444,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void write(Response response, bool head = false) {
+    if (response.events && !head) return write_events(std::move(response));
     if (!response.file.empty()) return write_file(std::move(response), head);
     auto res = std::make_shared<bhttp::response<bhttp::string_body>>();
     start_response(*res, response);
@@ -348,6 +456,30 @@ class Connection : public std::enable_shared_from_this<Connection> {
       res->prepare_payload();
     }
     send(std::move(res));
+  }
+
+  // An event stream outlives any one read or write: a thread of its own
+  // sends the events (chunked) as they come, with blocking writes, so no
+  // I/O thread waits on it; the connection closes when the stream ends.
+  void write_events(Response response) {
+    keep_alive_ = false;
+    std::thread([self = shared_from_this(), response = std::move(response)]() mutable {
+      bhttp::response<bhttp::empty_body> res;
+      self->start_response(res, response);
+      res.chunked(true);
+      auto& socket = self->stream_.socket();
+      beast::error_code ec;
+      bhttp::response_serializer<bhttp::empty_body> sr(res);
+      bhttp::write_header(socket, sr, ec);
+      if (!ec) {
+        pump_event_stream(*response.events, [&](std::string_view data) {
+          asio::write(socket, bhttp::make_chunk(asio::buffer(data.data(), data.size())), ec);
+          return !ec;
+        });
+      }
+      if (!ec) asio::write(socket, bhttp::make_chunk_last(), ec);
+      asio::post(self->stream_.get_executor(), [self] { self->close(); });
+    }).detach();
   }
 
   // The file is read in pieces as the socket takes them.
@@ -403,7 +535,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
           if (!serializer->is_done())
             return self->write_piece(std::move(res), std::move(serializer));
           if (!self->keep_alive_) return self->drain_and_close();
-          self->read();
+          self->wait_for_request();
         });
   }
 
@@ -452,9 +584,39 @@ class Connection : public std::enable_shared_from_this<Connection> {
   static constexpr std::size_t kDrainCap = 8 * 1024 * 1024;
   std::array<char, 16 * 1024> scratch_{};
   std::size_t drained_ = 0;
+  bool served_ = false;     // a request has been read on this connection
+  bool disk_full_ = false;  // the last upload write failed for want of space
+  bool idle_ = false;       // in the shared idle list, at idle_entry_
+  std::list<std::weak_ptr<Connection>>::iterator idle_entry_;
 };
 
+bool Shared::close_oldest_idle() {
+  std::shared_ptr<Connection> oldest;
+  {
+    std::lock_guard lock(idle_mutex);
+    while (!idle.empty() && !oldest) {
+      oldest = idle.front().lock();  // nothing: ending already
+      if (oldest) oldest->idle_ = false;
+      idle.pop_front();
+    }
+  }
+  if (!oldest) return false;
+  oldest->close_from_outside();
+  return true;
+}
+
+// Descriptors kept back from connections for the database, logs and files.
+constexpr std::size_t kReservedDescriptors = 64;
+
 }  // namespace
+
+std::size_t default_max_connections() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 4096;
+  const auto descriptors = static_cast<std::size_t>(limit.rlim_cur);
+  if (descriptors <= kReservedDescriptors + 32) return 16;
+  return std::min<std::size_t>(4096, (descriptors - kReservedDescriptors) / 2);
+}
 
 struct Server::Impl {
   std::shared_ptr<Shared> shared;
@@ -462,10 +624,47 @@ struct Server::Impl {
   tcp::acceptor acceptor{ioc};
   asio::signal_set signals{ioc, SIGINT, SIGTERM};
   std::vector<std::thread> threads;
+  asio::steady_timer back_off{ioc};
+  std::mutex accept_mutex;
+  bool paused = false;  // waiting for a connection to end
 
+  // One accept at a time. At the cap the oldest idle connection makes room;
+  // with none idle, accepting pauses until a connection ends (new clients
+  // wait in the listen queue). Running out of descriptors pauses briefly
+  // instead of retrying at once, while open connections go on being served.
   void accept() {
+    // Never holds accept_mutex while a connection may end (its destructor
+    // calls resume, which takes the mutex).
+    while (shared->connections.load() >= shared->options.max_connections &&
+           !shared->close_oldest_idle()) {
+      {
+        std::lock_guard lock(accept_mutex);
+        paused = true;
+      }
+      // A slot freed between the check and the pause finds `paused` set and
+      // resumes; one freed before it is seen here.
+      if (shared->connections.load() < shared->options.max_connections || shared->has_idle()) {
+        std::lock_guard lock(accept_mutex);
+        if (!paused) return;  // resumed meanwhile: that accept goes on
+        paused = false;
+        continue;
+      }
+      return;
+    }
     acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
       if (!acceptor.is_open()) return;
+      if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
+          ec == asio::error::no_memory || ec.value() == ENFILE) {
+        // Out of descriptors although under the cap: idle connections make
+        // room, a few at a time, while the rest go on being served.
+        for (int i = 0; i < 8 && shared->close_oldest_idle(); ++i) {
+        }
+        back_off.expires_after(std::chrono::milliseconds(50));
+        back_off.async_wait([this](beast::error_code wait_ec) {
+          if (!wait_ec && acceptor.is_open()) accept();
+        });
+        return;
+      }
       if (!ec) {
         socket.set_option(tcp::no_delay(true), ec);
         std::make_shared<Connection>(std::move(socket), shared)->start();
@@ -473,10 +672,24 @@ struct Server::Impl {
       accept();
     });
   }
+
+  // A connection ended: a paused acceptor goes on.
+  void resume() {
+    {
+      std::lock_guard lock(accept_mutex);
+      if (!paused) return;
+      paused = false;
+    }
+    asio::post(ioc, [this] {
+      if (acceptor.is_open()) accept();
+    });
+  }
 };
 
 Server::Server(ServerOptions options, ServerHooks hooks) : impl_(std::make_unique<Impl>()) {
+  if (options.max_connections == 0) options.max_connections = default_max_connections();
   impl_->shared = std::make_shared<Shared>(std::move(options), std::move(hooks));
+  impl_->shared->slot_freed = [impl = impl_.get()] { impl->resume(); };
 }
 
 Server::~Server() {
@@ -484,6 +697,7 @@ Server::~Server() {
   for (auto& t : impl_->threads) {
     if (t.joinable()) t.join();
   }
+  impl_->shared->stopping.store(true);  // connections freed from here on resume nothing
 }
 
 void Server::start() {
@@ -512,6 +726,7 @@ void Server::wait() {
 
 void Server::stop() {
   asio::post(impl_->ioc, [this] {
+    impl_->back_off.cancel();
     beast::error_code ignored;
     impl_->acceptor.close(ignored);
     impl_->signals.cancel(ignored);

@@ -23,8 +23,21 @@ struct ServerOptions {
   unsigned short port = 8080;  // 0 picks a free port
   std::size_t threads = 8;
   std::size_t max_pending = 1024;  // requests being handled at once; more answer 503
+  // Open connections at most (0: sized from the descriptor limit, see
+  // default_max_connections). At the cap the oldest idle connection is
+  // closed for a new one; with none idle, accepting waits for a free slot.
+  std::size_t max_connections = 0;
+  // How long a kept-alive connection may wait for its next request.
   std::chrono::seconds idle_timeout{75};
+  // How long a request's header may take to arrive, from its first byte (and
+  // a new connection's wait for that first byte).
+  std::chrono::seconds header_timeout{10};
 };
+
+// The connection cap for this process's descriptor limit: every connection
+// may hold a socket and a file, and the rest is kept for the database, logs
+// and the files the service opens itself.
+std::size_t default_max_connections();
 
 struct ServerHooks {
   // Answers one request on a worker thread; must not throw.
@@ -32,7 +45,8 @@ struct ServerHooks {
   // How to read the body of a request whose header (no body yet) is given.
   std::function<BodyPlan(const Request& head)> body_plan;
   // Answers a request refused before it reached `handle`: 400 (unreadable),
-  // 413 (body over the limit) or 503 (too many pending requests).
+  // 413 (body over the limit), 503 (too many pending requests, or an upload
+  // the disk refused) or 507 (an upload the disk had no room for).
   std::function<Response(int status, const Request& partial)> refuse;
 };
 

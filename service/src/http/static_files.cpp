@@ -84,7 +84,7 @@ std::optional<fs::path> resolve_under(const fs::path& root, std::string_view req
   return candidate;
 }
 
-std::string WebRoot::shell_policy(std::string_view html) {
+std::string WebRoot::shell_policy(std::string_view html, std::string_view image_origins) {
   // Hash every inline <script> (one without a src attribute).
   std::string hashes;
   std::size_t pos = 0;
@@ -102,13 +102,16 @@ std::string WebRoot::shell_policy(std::string_view html) {
     pos = close + 9;
   }
   return "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'" + hashes +
-         "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; "
+         "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob: https:" +
+         (image_origins.empty() ? std::string() : " " + std::string(image_origins)) +
+         "; font-src 'self' data:; "
          "connect-src 'self'; worker-src 'self' blob:; manifest-src 'self'; media-src 'self' "
          "data: blob:; object-src 'none'; base-uri 'self'; form-action 'self'; "
          "frame-ancestors 'none'";
 }
 
-WebRoot::WebRoot(fs::path root) : root_(std::move(root)) {}
+WebRoot::WebRoot(fs::path root, std::string image_origins)
+    : root_(std::move(root)), image_origins_(std::move(image_origins)) {}
 
 Response WebRoot::shell() const {
   const auto html = read_file(root_ / "index.html");
@@ -122,7 +125,7 @@ Response WebRoot::shell() const {
   }
   r.header("content-type", "text/html; charset=utf-8");
   r.header("cache-control", "no-cache");
-  r.header("content-security-policy", shell_policy(*html));
+  r.header("content-security-policy", shell_policy(*html, image_origins_));
   r.body = *html;
   return r;
 }
@@ -149,6 +152,15 @@ Response WebRoot::serve(const Request& request) const {
         r.header("cache-control", "public, max-age=31536000, immutable");
       } else if (request.path == "/sw.js" || request.path == "/manifest.webmanifest") {
         r.header("cache-control", "no-cache");
+      } else if (request.path == "/diagram-frame.html") {
+        // The diagram renderer: framed by the app's own pages only, always
+        // sandboxed (an opaque origin, scripts but nothing else), loading
+        // only its own script and reaching nothing on the network.
+        r.header("cache-control", "no-cache");
+        r.header("content-security-policy",
+                 "default-src 'none'; script-src 'self'; style-src 'unsafe-inline'; img-src data:; "
+                 "font-src 'self' data:; frame-ancestors 'self'; sandbox allow-scripts");
+        r.header("x-frame-options", "SAMEORIGIN");
       } else if (ends_with(name, ".html")) {
         return shell();
       } else {

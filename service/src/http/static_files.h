@@ -13,17 +13,21 @@ namespace qv::http {
 
 class WebRoot {
  public:
-  explicit WebRoot(std::filesystem::path root);
+  // `image_origins` may serve images too (the object store's, when it is
+  // on another origin that is not https:).
+  explicit WebRoot(std::filesystem::path root, std::string image_origins = {});
 
   Response serve(const Request& request) const;
 
   // The content security policy of the shell, allowing its own inline scripts
-  // by their SHA-256 hashes.
-  static std::string shell_policy(std::string_view html);
+  // by their SHA-256 hashes. Images may come from https: addresses (a note's
+  // remote images) and the listed origins.
+  static std::string shell_policy(std::string_view html, std::string_view image_origins = {});
 
  private:
   Response shell() const;
   std::filesystem::path root_;
+  std::string image_origins_;
 };
 
 // "text/javascript" for "app.js", by extension; application/octet-stream otherwise.

@@ -2,11 +2,16 @@
 
 #include <curl/curl.h>
 #include <date/date.h>
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
+#include <boost/json.hpp>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <system_error>
 
 #include "core/clock.h"
 #include "core/crypto.h"
@@ -140,85 +145,82 @@ std::string format_message(const Email& email, const std::string& from, const st
 }
 
 Mailer::Mailer(MailOptions options) : options_(std::move(options)) {
-  if (options_.smtp.url.empty()) std::filesystem::create_directories(options_.outbox);
-  worker_ = std::thread([this] { run(); });
+  std::error_code ignored;  // an outbox that cannot be made yet is tried again per message
+  if (options_.smtp.url.empty()) std::filesystem::create_directories(options_.outbox, ignored);
 }
 
-Mailer::~Mailer() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  worker_.join();
-}
-
-void Mailer::enqueue(Email email) {
-  {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(email));
-  }
-  changed_.notify_all();
-}
-
-void Mailer::drain() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return queue_.empty() && !busy_; });
-}
-
-void Mailer::run() {
-  for (;;) {
-    Email email;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // stopping, nothing left
-      email = std::move(queue_.front());
-      queue_.pop_front();
-      busy_ = true;
+void Mailer::send(const Email& email, const std::string& trace_id) {
+  try {
+    const auto now = std::chrono::system_clock::now();
+    const auto date =
+        date::format("%a, %d %b %Y %H:%M:%S +0000", date::floor<std::chrono::seconds>(now));
+    const auto from = bare_address(options_.from);
+    const auto at = from.find('@');
+    const auto domain = at == std::string::npos ? std::string("localhost") : from.substr(at + 1);
+    const auto message_id = "<" + crypto::uuid_v4() + "@" + domain + ">";
+    const auto message = format_message(email, options_.from, date, message_id);
+    if (options_.smtp.url.empty()) {
+      write_to_outbox(message, email);
+    } else {
+      send_smtp(message, email);
     }
-    for (int attempt = 0; attempt < 3 && !deliver(email); ++attempt) {
-      std::this_thread::sleep_for(std::chrono::seconds(1 << attempt));
-    }
-    {
-      std::lock_guard lock(mutex_);
-      busy_ = false;
-    }
-    changed_.notify_all();
+  } catch (const std::exception& e) {
+    const auto failures = failures_.fetch_add(1) + 1;
+    // The address and the body stay out of the log: the body holds a sign-in link.
+    spdlog::error(R"("msg":"e-mail not sent","traceId":"{}","failures":{},"error":{})", trace_id,
+                  failures, boost::json::serialize(boost::json::value(e.what())));
+    throw NotSent(e.what());
   }
 }
 
-bool Mailer::deliver(const Email& email) {
-  const auto now = std::chrono::system_clock::now();
-  const auto date =
-      date::format("%a, %d %b %Y %H:%M:%S +0000", date::floor<std::chrono::seconds>(now));
-  const auto domain = bare_address(options_.from).substr(bare_address(options_.from).find('@') + 1);
-  const auto message_id = "<" + crypto::uuid_v4() + "@" + domain + ">";
-  const auto message = format_message(email, options_.from, date, message_id);
-  if (options_.smtp.url.empty()) {
-    write_to_outbox(message, email);
-    return true;
+namespace {
+
+// Writes all of `data` to `fd`, or throws with the reason.
+void write_all(int fd, std::string_view data, const std::string& path) {
+  while (!data.empty()) {
+    const auto n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::system_error(errno ? errno : EIO, std::generic_category(), path);
+    data.remove_prefix(static_cast<std::size_t>(n));
   }
-  return send_smtp(message, email);
 }
+
+}  // namespace
 
 void Mailer::write_to_outbox(const std::string& message, const Email& email) {
+  std::filesystem::create_directories(options_.outbox);  // removed while running: made again
   const auto stamp = date::format("%Y%m%dT%H%M%S", clock::now());
   const auto path = options_.outbox / (stamp + "-" + crypto::hex(crypto::random_bytes(4)) + ".eml");
+  // The temporary name does not end in .eml, so readers never take it for a message.
   const auto partial = path.string() + ".part";
-  {
-    std::ofstream out(partial, std::ios::binary);
-    out << message;
+  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), partial);
+  try {
+    write_all(fd, message, partial);
+    if (::fsync(fd) != 0) throw std::system_error(errno, std::generic_category(), partial);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(partial.c_str());
+    throw;
   }
-  std::filesystem::rename(partial, path);  // readers never see half a message
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(partial.c_str());
+    throw std::system_error(error, std::generic_category(), partial);
+  }
+  if (::rename(partial.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(partial.c_str());
+    throw std::system_error(error, std::generic_category(), path.string());
+  }
   std::cout << "e-mail to " << email.to << " written to " << path.string();
   if (const auto link = first_link(email.text); !link.empty()) std::cout << "\n  " << link;
   std::cout << std::endl;
 }
 
-bool Mailer::send_smtp(const std::string& message, const Email& email) {
+void Mailer::send_smtp(const std::string& message, const Email& email) {
   CURL* curl = curl_easy_init();
-  if (curl == nullptr) return false;
+  if (curl == nullptr) throw std::runtime_error("cannot start an SMTP session");
   Upload upload{message};
   curl_slist* recipients = curl_slist_append(nullptr, ("<" + one_line(email.to) + ">").c_str());
   const auto from = "<" + bare_address(options_.from) + ">";
@@ -243,11 +245,8 @@ bool Mailer::send_smtp(const std::string& message, const Email& email) {
   curl_slist_free_all(recipients);
   curl_easy_cleanup(curl);
   if (rc != CURLE_OK) {
-    // The address and the body stay out of the log: the body holds a sign-in link.
-    spdlog::warn(R"("msg":"e-mail delivery failed","error":"{}")", curl_easy_strerror(rc));
-    return false;
+    throw std::runtime_error(std::string("SMTP delivery failed: ") + curl_easy_strerror(rc));
   }
-  return true;
 }
 
 }  // namespace qv::mail

@@ -1,18 +1,18 @@
 #pragma once
-// Outgoing e-mail. Messages are queued and sent by one background thread so
-// that a request never waits on (or reveals the timing of) delivery.
+// Outgoing e-mail. A message is stored or handed to the relay before the
+// request that asked for it is answered, so a link that could not go out is
+// never reported as sent: `send` either succeeds or throws `NotSent`.
 //
-// With an SMTP URL they go through libcurl; without one each message is
-// written as an .eml file into the outbox folder and its first link printed
-// on the console, for local use.
+// With an SMTP URL messages go through libcurl; without one each message is
+// written as an .eml file into the outbox folder (created when missing) and
+// its first link printed on the console, for local use. An outbox file is
+// written under a temporary name, flushed to disk and then renamed, so the
+// outbox never holds part of a message.
 
-#include <condition_variable>
-#include <deque>
+#include <atomic>
 #include <filesystem>
-#include <memory>
-#include <mutex>
+#include <stdexcept>
 #include <string>
-#include <thread>
 
 namespace qv::mail {
 
@@ -41,28 +41,30 @@ struct MailOptions {
 std::string format_message(const Email& email, const std::string& from, const std::string& date,
                            const std::string& message_id);
 
+// The message could be neither stored nor sent (the reason is logged).
+class NotSent : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class Mailer {
  public:
   explicit Mailer(MailOptions options);
-  ~Mailer();
 
-  void enqueue(Email email);
-  // Waits until every queued message has been handled (used at shutdown).
-  void drain();
+  // Stores or sends the message; throws NotSent when it could not (every
+  // other failure inside is caught, logged with the trace id and counted).
+  // Safe to call from many threads at once.
+  void send(const Email& email, const std::string& trace_id);
+
+  // Messages that could not go out since start.
+  std::uint64_t failures() const { return failures_.load(); }
 
  private:
-  void run();
-  bool deliver(const Email& email);
   void write_to_outbox(const std::string& message, const Email& email);
-  bool send_smtp(const std::string& message, const Email& email);
+  void send_smtp(const std::string& message, const Email& email);
 
   MailOptions options_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Email> queue_;
-  bool busy_ = false;
-  bool stopping_ = false;
-  std::thread worker_;
+  std::atomic<std::uint64_t> failures_{0};
 };
 
 }  // namespace qv::mail

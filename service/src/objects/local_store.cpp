@@ -261,6 +261,9 @@ http::Response LocalStore::serve(http::Request& request) const {
   std::string why;
   const auto s = verify(request, why);
   if (!s) return refused(403, why, request);
+  if (config_.is_live && !config_.is_live(s->key)) {
+    return refused(404, "There is no such object.", request);
+  }
   return request.method == "PUT" ? store_upload(request, *s) : read(request, *s);
 }
 

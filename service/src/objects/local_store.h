@@ -12,6 +12,7 @@
 // content type in <key>.type beside it, temporary files in <root>/incoming.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ class LocalStore : public ObjectStore {
     std::string signing_key;                // derived from the service's secret key
     std::string public_origin;              // addresses are absolute on this origin
     std::vector<std::string> cors_origins;  // pages that may PUT and GET cross-origin
+    // Whether a key still belongs to a file record; an address of any other
+    // key answers 404 even before its bytes are swept. Unset: every key is.
+    std::function<bool(std::string_view key)> is_live;
   };
   static constexpr std::string_view kPathPrefix = "/objects/";
 

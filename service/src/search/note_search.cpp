@@ -233,7 +233,10 @@ std::vector<NoteHit> search_notes(db::Connection& c, db::Dialect dialect,
   std::vector<std::string> ids;
   for (const auto& row : c.run(sql, params).rows) ids.push_back(row.text(0));
   if (ids.empty()) return {};
-  std::string fetch = "SELECT id, title, aliases, body FROM notes WHERE account_id = ? AND id IN (";
+  // The account is compared as an expression so that the planner finds the
+  // few ids in their unique index instead of walking all the account's notes.
+  std::string fetch =
+      "SELECT id, title, aliases, body FROM notes WHERE account_id || '' = ? AND id IN (";
   std::vector<db::Value> fetch_params{account_id};
   for (std::size_t i = 0; i < ids.size(); ++i) {
     fetch += i ? ", ?" : "?";

@@ -316,3 +316,17 @@ test("metric link: entries on the time metric name their card; a project goal co
   const bp = await project(bob, "Bob");
   assert.equal((await ada.patch(`/api/metrics/${plain.id}`, { projectId: bp.id })).status, 404);
 });
+
+test("a project's schedule names it, and loses the link when the project is deleted", async () => {
+  const ada = await signedInClient(service);
+  const p = await project(ada, "Garden");
+  const schedule = await ok(ada.post("/api/schedules", {
+    kind: "project", projectId: p.id, freq: "week", interval: 1, byWeekday: [1], byMonthday: [], timeOfDay: null, endsOn: null, startsOn: "2026-01-05",
+  }));
+  assert.equal(schedule.projectId, p.id);
+  const bob = await signedInClient(service);
+  assert.equal((await bob.post("/api/schedules", { kind: "project", projectId: p.id, freq: "week", interval: 1, byWeekday: [1], byMonthday: [], timeOfDay: null, endsOn: null, startsOn: "2026-01-05" })).status, 404);
+  await ok(ada.delete(`/api/projects/${p.id}`));
+  const kept = await ok(ada.get(`/api/schedules/${schedule.id}`));
+  assert.equal(kept.projectId, null);
+});

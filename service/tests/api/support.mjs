@@ -23,8 +23,10 @@ function databaseFor(dataDir) {
   return url.toString();
 }
 
-export async function startService(extraArgs = []) {
-  const dataDir = mkdtempSync(join(tmpdir(), "qv-api-"));
+// `wrap` runs the service under another program (e.g. prlimit and its
+// flags); `dataDir` and `database` share another service's.
+export async function startService(extraArgs = [], { wrap = [], dataDir: sharedDir, database } = {}) {
+  const dataDir = sharedDir ?? mkdtempSync(join(tmpdir(), "qv-api-"));
   const webRoot = join(dataDir, "web");
   execFileSync("mkdir", ["-p", join(webRoot, "assets")]);
   execFileSync("sh", [
@@ -36,20 +38,26 @@ export async function startService(extraArgs = []) {
   const args = [
     "--listen", "127.0.0.1:0",
     "--data-dir", dataDir,
-    "--database", databaseFor(dataDir),
+    "--database", database ?? databaseFor(dataDir),
     "--web-root", webRoot,
     "--sign-in-limit-per-client", "1000",
     "--sign-in-limit-per-address", "50",
     ...extraArgs,
   ];
-  const child = spawn(serviceBin, args, { stdio: ["ignore", "pipe", "pipe"] });
+  const child = wrap.length
+    ? spawn(wrap[0], [...wrap.slice(1), serviceBin, ...args], { stdio: ["ignore", "pipe", "pipe"] })
+    : spawn(serviceBin, args, { stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
+  let started = false;
   const port = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`service did not start:\n${output}`)), 20000);
     const onData = (chunk) => {
       output += chunk;
+      // Only until the port is known: the log grows by a line per request.
+      if (started) return;
       const m = /listening on http:\/\/127\.0\.0\.1:(\d+)/.exec(output);
       if (m) {
+        started = true;
         clearTimeout(timer);
         resolve(Number(m[1]));
       }
@@ -65,12 +73,14 @@ export async function startService(extraArgs = []) {
     args,
     origin: `http://localhost:${port}`,
     dataDir,
+    pid: child.pid,
+    child,
     output: () => output,
     outbox: join(dataDir, "outbox"),
     async stop() {
       child.kill("SIGTERM");
       await new Promise((r) => (child.exitCode !== null ? r() : child.on("exit", r)));
-      rmSync(dataDir, { recursive: true, force: true });
+      if (!sharedDir) rmSync(dataDir, { recursive: true, force: true });
     },
   };
 }

@@ -103,5 +103,23 @@ TEST(Settings, TheS3StoreNeedsItsAddressAndKeys) {
   }
 }
 
+TEST(Settings, TrustedProxiesAndConnectionLimits) {
+  const auto r = parse({"--trusted-proxy", "10.0.0.0/8", "--trusted-proxy=::1", "--max-connections",
+                        "500", "--header-timeout-seconds", "3"},
+                       {{"QV_TRUSTED_PROXIES", "192.168.0.1,172.16.0.0/12"}});
+  ASSERT_TRUE(r.settings);
+  EXPECT_EQ(r.settings->trusted_proxies, (std::vector<std::string>{"10.0.0.0/8", "::1"}));
+  EXPECT_EQ(r.settings->max_connections, 500u);
+  EXPECT_EQ(r.settings->header_timeout_seconds, 3u);
+  const auto from_env = parse({}, {{"QV_TRUSTED_PROXIES", "192.168.0.1,172.16.0.0/12"}});
+  ASSERT_TRUE(from_env.settings);
+  EXPECT_EQ(from_env.settings->trusted_proxies.size(), 2u);
+  EXPECT_TRUE(parse({}).settings->trusted_proxies.empty());
+  for (const char* bad : {"10.0.0.0/40", "proxy.example", ""}) {
+    EXPECT_FALSE(parse({"--trusted-proxy", bad}).settings && *bad) << bad;
+  }
+  EXPECT_FALSE(parse({"--max-connections", "0"}).settings);
+}
+
 }  // namespace
 }  // namespace qv

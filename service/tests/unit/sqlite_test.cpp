@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "areas/account/account_store.h"
 #include "auth/pkce.h"
+#include "auth/rate_limit.h"
 #include "auth/sessions.h"
 #include "auth/sign_in.h"
+#include "core/clock.h"
 #include "db/database.h"
 
 namespace qv {
@@ -137,6 +142,93 @@ TEST_F(SqliteTest, DesktopCodeIsConsumedEvenByAWrongVerifier) {
   EXPECT_FALSE(wrong);
   EXPECT_THROW(db_->write([&](db::Connection& c) { auth::redeem_desktop_code(c, code, verifier); }),
                ApiError);
+}
+
+// The limit slides: an event leaves the window a whole window after it
+// happened, and a refused event is not counted.
+TEST_F(SqliteTest, SignInLimitsSlideAndLiveInTheDatabase) {
+  const auto t0 = *clock::parse_instant("2026-03-01T10:00:00.000Z");
+  auth::RateLimiter limiter(*db_, 2, std::chrono::minutes(15));
+  EXPECT_TRUE(limiter.allow("address:a", t0));
+  EXPECT_TRUE(limiter.allow("address:a", t0 + std::chrono::minutes(5)));
+  EXPECT_FALSE(limiter.allow("address:a", t0 + std::chrono::minutes(6)));
+  EXPECT_TRUE(limiter.allow("address:b", t0 + std::chrono::minutes(6)));
+  EXPECT_FALSE(limiter.allow("address:a", t0 + std::chrono::minutes(14)));
+  // The first event has left the window; the refused ones never counted.
+  EXPECT_TRUE(limiter.allow("address:a", t0 + std::chrono::minutes(15) + std::chrono::seconds(1)));
+  EXPECT_FALSE(limiter.allow("address:a", t0 + std::chrono::minutes(16)));
+  // A second limiter on the same database (another process) sees the same events.
+  auth::RateLimiter other(*db_, 2, std::chrono::minutes(15));
+  EXPECT_FALSE(other.allow("address:a", t0 + std::chrono::minutes(17)));
+  EXPECT_TRUE(other.allow("address:a", t0 + std::chrono::minutes(21)));
+}
+
+// Writes that arrive together share a commit; each still commits or rolls
+// back on its own, exactly as if they had run one after another.
+TEST_F(SqliteTest, WritesArrivingTogetherKeepTheirOwnOutcome) {
+  db_->write([](db::Connection& c) { c.run("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT)"); });
+  constexpr int kThreads = 16;
+  constexpr int kEach = 40;
+  std::atomic<int> refused{0};
+  std::atomic<int> unique_refused{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        const int k = t * kEach + i;
+        try {
+          db_->write([&](db::Connection& c) {
+            c.run("INSERT INTO t (k, v) VALUES (?, 'kept')", {std::int64_t{k}});
+            // Every third write fails after writing: none of it may stay.
+            if (k % 3 == 0) {
+              c.run("INSERT INTO t (k, v) VALUES (?, 'lost')", {std::int64_t{100000 + k}});
+              throw std::runtime_error("refused");
+            }
+            // Every fifth one breaks a constraint after writing.
+            if (k % 5 == 0) c.run("INSERT INTO t (k, v) VALUES (?, 'twice')", {std::int64_t{k}});
+          });
+        } catch (const db::ConstraintViolation&) {
+          ++unique_refused;
+        } catch (const std::runtime_error&) {
+          ++refused;
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  int expect_kept = 0;
+  int expect_refused = 0;
+  int expect_unique = 0;
+  for (int k = 0; k < kThreads * kEach; ++k) {
+    if (k % 3 == 0) {
+      ++expect_refused;
+    } else if (k % 5 == 0) {
+      ++expect_unique;
+    } else {
+      ++expect_kept;
+    }
+  }
+  EXPECT_EQ(refused.load(), expect_refused);
+  EXPECT_EQ(unique_refused.load(), expect_unique);
+  db_->read([&](db::Connection& c) {
+    const auto rows = c.run("SELECT k, v FROM t ORDER BY k").rows;
+    ASSERT_EQ(static_cast<int>(rows.size()), expect_kept);
+    for (const auto& r : rows) {
+      const auto k = r.integer(0);
+      EXPECT_TRUE(k % 3 != 0 && k % 5 != 0) << k;
+      EXPECT_EQ(r.text(1), "kept");
+    }
+  });
+  // A value returned by a write is there for a read that starts after it.
+  const auto last = db_->write_value([](db::Connection& c) {
+    c.run("INSERT INTO t (k, v) VALUES (999999, 'last')");
+    return std::string("done");
+  });
+  EXPECT_EQ(last, "done");
+  EXPECT_EQ(db_->read_value([](db::Connection& c) {
+    return c.run("SELECT v FROM t WHERE k = 999999").rows.at(0).text(0);
+  }),
+            "last");
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ import { linkHandling } from "./links";
 import { hangingIndent } from "./hangingIndent";
 import { findMatchCount } from "./findCount";
 import { livePreview } from "./livePreview";
+import { codeBlocks, codeLanguages } from "./codeBlocks";
+import { markPairing } from "./pairing";
 import { revealFlash } from "./reveal";
 import { defaultNoteEditorSettings, type NoteEditorSettings } from "./settings";
 import { noteDialect } from "./syntax";
@@ -64,6 +66,7 @@ function settingsExtensions(s: NoteEditorSettings, compact: boolean): Extension[
       ]),
       closeBrackets(),
     );
+  if (s.autoPair.markdown) ext.push(markPairing());
   if (s.lineWrapping) ext.push(EditorView.lineWrapping);
   if (s.showLineNumbers) ext.push(lineNumbers());
   if (s.highlightActiveLine) ext.push(highlightActiveLine());
@@ -112,7 +115,9 @@ export function noteEditorExtensions(options: NoteEditorOptions): Extension[] {
       extensions: noteDialect,
       addKeymap: false,
       pasteURLAsLink: false,
+      codeLanguages: [...codeLanguages],
     }),
+    codeBlocks(),
     settingsPart.of(settingsExtensions(settings, compact)),
     previewMode.of(live ? livePreview() : []),
     linkHandling(),

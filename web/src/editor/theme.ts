@@ -28,6 +28,16 @@ export const noteHighlight = HighlightStyle.define([
     color: "var(--accent, #5b5bd6)",
   },
   { tag: dialectTags.mention, color: "var(--accent, #5b5bd6)" },
+  // Tokens of code inside fences; the colours are the theme's (markdown.css).
+  {
+    tag: [t.keyword, t.controlKeyword, t.moduleKeyword, t.operatorKeyword],
+    color: "var(--code-keyword)",
+  },
+  { tag: [t.string, t.special(t.string), t.regexp, t.attributeValue], color: "var(--code-string)" },
+  { tag: [t.number, t.bool, t.null, t.atom], color: "var(--code-number)" },
+  { tag: [t.function(t.variableName), t.function(t.propertyName)], color: "var(--code-function)" },
+  { tag: [t.typeName, t.className, t.tagName, t.namespace], color: "var(--code-type)" },
+  { tag: [t.propertyName, t.attributeName], color: "var(--code-property)" },
 ]);
 
 export function noteTheme(o: { readableLineLength: boolean; compact: boolean }): Extension {

@@ -26,10 +26,40 @@ export function trashedText(entries: readonly Pick<FileEntry, "kind" | "name">[]
   return `Moved ${entries.length} items to the trash.`;
 }
 
+/** "2 files and 1 folder": how many items of each kind, files first. */
+export function itemsText(entries: readonly Pick<FileEntry, "kind">[]): string {
+  const files = entries.filter((e) => e.kind === "file").length;
+  const folders = entries.length - files;
+  const parts: string[] = [];
+  if (files > 0) parts.push(`${files} ${files === 1 ? "file" : "files"}`);
+  if (folders > 0) parts.push(`${folders} ${folders === 1 ? "folder" : "folders"}`);
+  return parts.join(" and ");
+}
+
+/** The confirmation of a trash of several ticked items. */
+export function trashSelectionQuestion(entries: readonly Pick<FileEntry, "kind">[]): {
+  title: string;
+  body: string;
+  confirm: string;
+  cancel: string;
+} {
+  const folders = entries.some((e) => e.kind === "folder");
+  return {
+    title: `Move ${itemsText(entries)} to the trash?`,
+    body: folders
+      ? "Folders go with everything in them. You can restore them from the trash."
+      : "You can restore them from the trash.",
+    confirm: "Move to trash",
+    cancel: "Keep them",
+  };
+}
+
 export const restoreFailedText = (message: string) => `Could not restore: ${message}`;
 
 /** The move dialog's title. */
-export const moveTitle = (n: number) => `Move ${counted(n, "item")}`;
+/** The move dialog's title, naming how many items of each kind move. */
+export const moveTitle = (entries: readonly Pick<FileEntry, "kind">[]) =>
+  entries.length === 0 ? "Move 0 items" : `Move ${itemsText(entries)}`;
 
 /** The storage line: "<used> used" and, when something is trashed, the trashed amount. */
 export function storageTexts(usedBytes: number, trashedBytes: number) {

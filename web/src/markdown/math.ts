@@ -73,9 +73,13 @@ export function inlineMathAt(
 /** Every math span and block outside code, in text order. */
 export function mathSpans(text: string, code: RangeSet = codeRegions(text)): MathSpan[] {
   const out: MathSpan[] = [];
+  // `i` only moves forward, so the code range that may hold it is found by moving along.
+  const ranges = code.ranges;
+  let k = 0;
   let i = 0;
   while (i < text.length) {
-    const inCode = code.find(i);
+    while (k < ranges.length && ranges[k].to <= i) k++;
+    const inCode = k < ranges.length && ranges[k].from <= i ? ranges[k] : undefined;
     if (inCode) {
       i = inCode.to;
       continue;

@@ -1,7 +1,8 @@
 /**
- * Mermaid diagrams: loaded on first use, strict security and no HTML labels, one rendering at a
- * time, the last 50 renderings cached, and every SVG passed through `sanitizeSvg` before it
- * reaches the page.
+ * Mermaid diagrams: rendered in an off-page sandboxed frame (/diagram-frame.html, made on first
+ * use) with strict security and HTML labels forced off, so nothing the diagram library builds
+ * reaches this page; one rendering at a time, the last 50 renderings cached, and every SVG
+ * passed through `sanitizeSvg` before it is shown.
  */
 
 export const MAX_DIAGRAM = 50_000;
@@ -86,23 +87,64 @@ export function sanitizeSvg(svg: string): SVGSVGElement | undefined {
   return document.importNode(root, true) as unknown as SVGSVGElement;
 }
 
-type Mermaid = typeof import("mermaid").default;
-let loading: Promise<Mermaid> | undefined;
+export const FRAME_PATH = "/diagram-frame.html";
 
-function loadMermaid(): Promise<Mermaid> {
-  loading ??= import("mermaid").then((m) => {
-    m.default.initialize({
-      startOnLoad: false,
-      securityLevel: "strict",
-      htmlLabels: false,
-      flowchart: { htmlLabels: false },
-      maxTextSize: MAX_DIAGRAM,
-      theme: document.documentElement.dataset.theme === "dark" ? "dark" : "default",
+type Answer = { id: number; svg?: string; error?: string };
+let frame: Promise<Window> | undefined;
+const waiting = new Map<number, (answer: Answer) => void>();
+
+/** The renderer frame's window, once its page has said it is ready. */
+function rendererFrame(): Promise<Window> {
+  frame ??= new Promise<Window>((resolve, reject) => {
+    const el = document.createElement("iframe");
+    // Scripts only: an opaque origin, no access to this page, its cookies or its storage.
+    el.setAttribute("sandbox", "allow-scripts");
+    el.setAttribute("aria-hidden", "true");
+    el.tabIndex = -1;
+    el.title = "Diagram renderer";
+    // Laid out (the library measures text) but off the page.
+    el.style.cssText =
+      "position:fixed;left:-10000px;top:0;width:1200px;height:900px;border:0;visibility:hidden";
+    const timer = setTimeout(() => {
+      el.remove();
+      reject(new Error("The diagram renderer did not start."));
+    }, 30_000);
+    window.addEventListener("message", (event: MessageEvent) => {
+      if (event.source !== el.contentWindow || !event.data) return;
+      const data = event.data as Answer & { ready?: boolean };
+      if (data.ready) {
+        clearTimeout(timer);
+        resolve(el.contentWindow!);
+        return;
+      }
+      waiting.get(data.id)?.(data);
+      waiting.delete(data.id);
     });
-    return m.default;
+    el.src = FRAME_PATH;
+    document.body.appendChild(el);
   });
-  loading.catch(() => (loading = undefined));
-  return loading;
+  frame.catch(() => (frame = undefined));
+  return frame;
+}
+
+async function renderInFrame(source: string): Promise<string> {
+  const target = await rendererFrame();
+  const id = ++counter;
+  const answer = await new Promise<Answer>((resolve) => {
+    waiting.set(id, resolve);
+    target.postMessage(
+      {
+        id,
+        source,
+        dark: document.documentElement.classList.contains("dark"),
+        maxTextSize: MAX_DIAGRAM,
+      },
+      "*",
+    );
+  });
+  if (answer.svg === undefined)
+    throw new Error(answer.error || "The diagram could not be displayed.");
+  return answer.svg;
 }
 
 const cache = new Map<string, Diagram>();
@@ -124,15 +166,9 @@ export function renderDiagram(source: string): Promise<Diagram> {
     const again = cache.get(source);
     if (again) return again;
     let result: Diagram;
-    let id = "";
     try {
-      const mermaid = await loadMermaid();
-      id = "qv-diagram-" + ++counter;
-      const { svg } = await mermaid.render(id, source);
-      result = { ok: true, svg };
+      result = { ok: true, svg: await renderInFrame(source) };
     } catch (e) {
-      // A failed rendering can leave its scratch element behind.
-      if (id) document.getElementById("d" + id)?.remove();
       result = {
         ok: false,
         message:

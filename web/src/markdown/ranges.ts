@@ -41,13 +41,32 @@ export class RangeSet {
     return this.find(at) !== undefined;
   }
 
+  /** The index of the first range ending after `at` (the count when none does). */
+  firstEndingAfter(at: number): number {
+    let lo = 0;
+    let hi = this.ranges.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (this.ranges[mid].to > at) hi = mid;
+      else lo = mid + 1;
+    }
+    return lo;
+  }
+
   /** True when any position of [from, to) is covered. */
   overlaps(from: number, to: number): boolean {
-    for (const r of this.ranges) {
-      if (r.from >= to) return false;
-      if (r.to > from) return true;
+    // Ranges are sorted and apart, so only the first one ending after `from` can hold a
+    // position of [from, to).
+    const r = this.ranges[this.firstEndingAfter(from)];
+    if (to <= from) {
+      // An empty or reversed span keeps the answer of a walk from the first range.
+      for (const q of this.ranges) {
+        if (q.from >= to) return false;
+        if (q.to > from) return true;
+      }
+      return false;
     }
-    return false;
+    return r !== undefined && r.from < to;
   }
 
   union(other: RangeSet): RangeSet {

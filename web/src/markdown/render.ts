@@ -481,13 +481,43 @@ function shiftPositions(node: Nodes, offset: number, lines: number) {
   if ("children" in node) for (const c of node.children) shiftPositions(c as Nodes, offset, lines);
 }
 
+/**
+ * Section trees by their text, as parsed on their own (positions from the section's start).
+ * A section parses the same wherever it stands (see sections.ts), so after an edit only the
+ * sections whose text changed are parsed again; the others are copied from here. Entries are
+ * never handed out: callers change trees in place, so each use gets its own copy.
+ */
+const sectionTrees = new Map<string, Root>();
+const SECTION_TREES_KEPT = 256;
+
+function sectionTree(source: string): Root {
+  const kept = sectionTrees.get(source);
+  if (kept) {
+    // Most recently used last, so the oldest go first.
+    sectionTrees.delete(source);
+    sectionTrees.set(source, kept);
+    return structuredClone(kept);
+  }
+  const tree = parser.parse(source);
+  sectionTrees.set(source, structuredClone(tree));
+  if (sectionTrees.size > SECTION_TREES_KEPT)
+    sectionTrees.delete(sectionTrees.keys().next().value as string);
+  return tree;
+}
+
+/** Forgets the kept section trees and HTML (benchmarks measure a first render with it). */
+export function forgetSectionTrees() {
+  sectionTrees.clear();
+  sectionHtml.clear();
+}
+
 /** The document tree, parsed section by section (see sections.ts) so long notes stay linear. */
 export function parseMarkdown(text: string, sectionLength?: number): Root {
   const parts = sections(text, sectionLength);
   if (parts.length === 1) return parser.parse(text);
   const root: Root = { type: "root", children: [] };
   for (const part of parts) {
-    const tree = parser.parse(text.slice(part.from, part.to));
+    const tree = sectionTree(text.slice(part.from, part.to));
     shiftPositions(tree, part.from, part.line - 1);
     root.children.push(...tree.children);
   }
@@ -545,9 +575,69 @@ function htmlOf(tree: Root, unwrapParagraph: boolean): string {
   return toHtml.stringify(hast);
 }
 
+/**
+ * The HTML of a section by what decides it: its text with placeholders, what each placeholder
+ * holds and, for mentions, what the titles say of their notes. A section renders the same on its
+ * own as in place, and the whole document's HTML is its sections' HTML joined by line breaks
+ * (the break the tree-to-HTML step puts between top-level blocks), so after an edit only the
+ * sections whose key changed are rendered again.
+ */
+const sectionHtml = new Map<string, string>();
+const SECTION_HTML_KEPT = 1024;
+/** Short enough that re-rendering the one section an edit touches stays within a frame or two. */
+const SECTION_LENGTH = 4096;
+
+function sectionKey(source: string, held: Held[], titles: TitleMap | undefined): string {
+  let key = source;
+  for (const m of source.matchAll(TOKEN)) {
+    const h = held[parseInt(m[1], 36)];
+    if (!h) continue;
+    key += "\u0000" + h.kind + "\u0000" + h.source;
+    if (h.kind === "mention")
+      key += "\u0000" + JSON.stringify(titles?.get(h.mention.target) ?? null);
+  }
+  return key;
+}
+
+function renderSection(source: string, held: Held[], titles: TitleMap | undefined): string {
+  const key = sectionKey(source, held, titles);
+  const kept = sectionHtml.get(key);
+  if (kept !== undefined) {
+    sectionHtml.delete(key);
+    sectionHtml.set(key, kept);
+    return kept;
+  }
+  const tree = sectionTree(source);
+  blocks(tree, { held, titles, inLink: false }, source);
+  restoreAll(tree, held);
+  const html = htmlOf(tree, false);
+  sectionHtml.set(key, html);
+  if (sectionHtml.size > SECTION_HTML_KEPT)
+    sectionHtml.delete(sectionHtml.keys().next().value as string);
+  return html;
+}
+
+/** A block id on a line of its own names the block before it, which may be in another section. */
+const OWN_ID_LINE = /\^[A-Za-z0-9-]{1,40}[ \t]*(?:\r?\n|$)/y;
+
+function startsWithOwnId(text: string, at: number): boolean {
+  OWN_ID_LINE.lastIndex = at;
+  return OWN_ID_LINE.test(text);
+}
+
+/** The whole document as one tree: what `render` gives, without the kept sections. */
+export function renderWhole(markdown: string, options: RenderOptions = {}): string {
+  return htmlOf(parseTree(markdown, options).tree, false);
+}
+
 /** Safe HTML of a note's markdown. Math and diagrams are filled in once it is on the page. */
 export function render(markdown: string, options: RenderOptions = {}): string {
-  return htmlOf(parseTree(markdown, options).tree, false);
+  const cleaned = removeComments(markdown.replace(/[\uE000\uE001]/g, "\uFFFD"));
+  const { text, held } = hold(cleaned, options.titles);
+  const parts = sections(text, SECTION_LENGTH);
+  if (parts.length === 1 || parts.some((p, i) => i > 0 && startsWithOwnId(text, p.from)))
+    return renderWhole(markdown, options);
+  return parts.map((p) => renderSection(text.slice(p.from, p.to), held, options.titles)).join("\n");
 }
 
 /** As `render`, without the paragraph element when the whole result is one paragraph. */

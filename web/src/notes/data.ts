@@ -97,13 +97,40 @@ export const childrenPage = query(
   keys.children,
 );
 
+/** When each note object was read from the service (query answers can be served much later). */
+const readAt = new WeakMap<Note, number>();
+
+/** How long ago a note object was read; Infinity for one this module did not read. */
+export function ageOf(note: Note): number {
+  const at = readAt.get(note);
+  return at === undefined ? Infinity : Date.now() - at;
+}
+
 /** A note, or undefined when it does not exist or is in the trash. */
 export const noteById = query(async (noteId: string): Promise<Note | undefined> => {
   const note = await orUndefinedIfNotFound(notesApi.get({ path: { noteId } }));
   if (!note) return undefined;
+  readAt.set(note, Date.now());
   caches.remember(note);
   return note.deletedAt ? undefined : note;
 }, keys.note);
+
+/**
+ * The newest copy of a note this client knows: a cached query answer may predate a save this
+ * client made since (a page left and reached again with Back), so the note as last saved or
+ * read wins when its version is higher.
+ */
+export function newestNote(note: Note): Note {
+  const known = caches.note(note.id);
+  return known && known.version > note.version && !known.deletedAt ? known : note;
+}
+
+/** Reads a note again for an open pane, leaving the cached queries alone. */
+export async function rereadNote(noteId: string): Promise<Note> {
+  const note = await notesApi.get({ path: { noteId } });
+  caches.remember(note);
+  return note;
+}
 
 export async function fetchLatestNote(noteId: string): Promise<Note> {
   const note = await notesApi.get({ path: { noteId } });

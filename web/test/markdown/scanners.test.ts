@@ -8,7 +8,8 @@ import { headings, slugOf } from "../../src/markdown/headings";
 import { highlights } from "../../src/markdown/highlights";
 import { imageAlt, imageSource } from "../../src/markdown/images";
 import { classifyTarget, pasteAsLink, scanLinks } from "../../src/markdown/links";
-import { mathSpans } from "../../src/markdown/math";
+import { blockMathAt, inlineMathAt, mathSpans, type MathSpan } from "../../src/markdown/math";
+import { RangeSet } from "../../src/markdown/ranges";
 
 const spans = (text: string, r: { from: number; to: number }[]) =>
   r.map((x) => text.slice(x.from, x.to));
@@ -306,4 +307,97 @@ describe("links", () => {
   ])("paste %j over %j", (selected, pasted, out) =>
     expect(pasteAsLink(selected, pasted)).toBe(out),
   );
+});
+
+describe("the scanners' faster walks answer as the plain ones do", () => {
+  let seed = 11;
+  const next = (n: number) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % n;
+  };
+
+  test("overlaps against a walk over every range", () => {
+    for (let round = 0; round < 200; round++) {
+      const set = new RangeSet(
+        Array.from({ length: next(8) }, () => {
+          const from = next(60);
+          return { from, to: from + next(10) };
+        }),
+      );
+      const walk = (from: number, to: number) => {
+        for (const r of set.ranges) {
+          if (r.from >= to) return false;
+          if (r.to > from) return true;
+        }
+        return false;
+      };
+      for (let q = 0; q < 20; q++) {
+        const from = next(70);
+        const to = from + next(12) - 3;
+        expect(set.overlaps(from, to), `${JSON.stringify(set.ranges)} ${from} ${to}`).toBe(
+          walk(from, to),
+        );
+      }
+    }
+  });
+
+  /** Math spans found by asking the code ranges about every position. */
+  function mathSpansByLookup(text: string, code: RangeSet): MathSpan[] {
+    const out: MathSpan[] = [];
+    let i = 0;
+    while (i < text.length) {
+      const inCode = code.find(i);
+      if (inCode) {
+        i = inCode.to;
+        continue;
+      }
+      if (i === 0 || text[i - 1] === "\n") {
+        const block = blockMathAt(text, i);
+        if (block && !code.ranges.some((r) => r.from < block.to && r.to > block.from)) {
+          out.push(block);
+          i = block.to;
+          continue;
+        }
+      }
+      if (text[i] === "$" && !isEscaped(text, i)) {
+        if (text[i + 1] === "$") {
+          i += 2;
+          while (text[i] === "$") i++;
+          continue;
+        }
+        if (text[i - 1] !== "$") {
+          const span = inlineMathAt(text, i, code);
+          if (span) {
+            out.push(span);
+            i = span.to;
+            continue;
+          }
+        }
+      }
+      i++;
+    }
+    return out;
+  }
+
+  test("math spans of generated texts", () => {
+    const pieces = [
+      "$x$",
+      "$$",
+      "$$\na\n$$",
+      "`$a$`",
+      "```\n$b$\n```",
+      "\\$",
+      " ",
+      "\n",
+      "\n\n",
+      "y",
+      "$5",
+      "``",
+    ];
+    for (let round = 0; round < 300; round++) {
+      const text = Array.from({ length: 1 + next(30) }, () => pieces[next(pieces.length)]).join("");
+      const code = codeRegions(text);
+      expect(mathSpans(text, code), JSON.stringify(text)).toEqual(mathSpansByLookup(text, code));
+    }
+  });
 });

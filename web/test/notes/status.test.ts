@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { countsText, statusText, storageText, wordCount } from "../../src/notes/editor/status";
+import {
+  countsText,
+  shownText,
+  statusText,
+  storageText,
+  wordCount,
+} from "../../src/notes/editor/status";
 
 describe("status line", () => {
   it.each([
@@ -35,5 +41,21 @@ describe("status line", () => {
 
   it("groups digits", () => {
     expect(countsText("x".repeat(1234), "en")).toBe("1 word · 1,234 characters");
+  });
+
+  const id = "0b0e5a52-8a43-4d0e-9c53-0f6a2f8f1a11";
+  const titles = new Map([[id, { title: "Linear algebra", state: "live" as const }]]);
+  it.each([
+    [`See @[${id}] now`, "See Linear algebra now", "4 words · 22 characters"],
+    [
+      `@[${id}|LA] and @[${id}#Proofs]`,
+      "LA and Linear algebra › Proofs",
+      "6 words · 30 characters",
+    ],
+    [`\`@[${id}]\` stays`, `\`@[${id}]\` stays`, "2 words · 47 characters"],
+    [`@[${id.replace("0b", "ff")}]`, "Unknown note", "2 words · 12 characters"],
+  ])("counts %j as shown", (body, shown, counts) => {
+    expect(shownText(body, titles)).toBe(shown);
+    expect(countsText(body, "en", titles)).toBe(counts);
   });
 });

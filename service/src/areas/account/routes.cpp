@@ -77,6 +77,7 @@ http::Response remove_account(http::ApiContext& ctx, Services& s) {
     }
     remove(c, account->id);  // sessions, links and codes go with it
   });
+  if (s.objects_released) s.objects_released();  // its files' bytes, in the background
   auto response = http::Response::no_content();
   if (ctx.principal->via_cookie) response.header("set-cookie", auth::cleared_session_cookie());
   return response;

@@ -75,9 +75,10 @@ json::object backlinks(Store& store, const std::string& note_id) {
   };
   std::vector<Candidate> found;
   const std::vector<std::string> ids(candidates.begin(), candidates.end());
+  // The account is compared as an expression (see resolve below).
   for (std::size_t at = 0; at < ids.size(); at += 200) {
     std::string sql =
-        "SELECT updated_at, id, title, body FROM notes WHERE account_id = ? AND id IN (";
+        "SELECT updated_at, id, title, body FROM notes WHERE account_id || '' = ? AND id IN (";
     std::vector<db::Value> params{store.account()};
     for (std::size_t i = at; i < ids.size() && i < at + 200; ++i) {
       sql += i == at ? "?" : ", ?";
@@ -134,7 +135,10 @@ json::array blocks(Store& store, const std::string& note_id) {
 json::array resolve(Store& store, const std::vector<std::string>& ids) {
   json::array out;
   if (ids.empty()) return out;
-  std::string sql = "SELECT id, title, deleted_at FROM notes WHERE account_id = ? AND id IN (";
+  // The account is compared as an expression, so the ids are looked up in
+  // their unique index rather than by walking every note of the account.
+  std::string sql =
+      "SELECT id, title, deleted_at FROM notes WHERE account_id || '' = ? AND id IN (";
   std::vector<db::Value> params{store.account()};
   for (std::size_t i = 0; i < ids.size(); ++i) {
     sql += i ? ", ?" : "?";

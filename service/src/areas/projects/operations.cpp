@@ -355,6 +355,9 @@ json::value delete_project(Services& s, const std::string& account, const json::
           {account, id});
     c.run("UPDATE goals SET project_id = NULL WHERE account_id = ? AND project_id = ?",
           {account, id});
+    // Schedules keep their plan without the project.
+    c.run("UPDATE schedules SET project_id = NULL WHERE account_id = ? AND project_id = ?",
+          {account, id});
     st.delete_project(id);
     return 0;
   });

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
 
 namespace qv::db {
 
@@ -53,23 +54,32 @@ class PgConnection final : public Connection {
     std::vector<std::string> storage;
     storage.reserve(params.size());
     std::vector<const char*> values;
+    std::vector<int> lengths;
     for (const auto& p : params) {
       std::visit(
           [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::nullptr_t>) {
               values.push_back(nullptr);
+              lengths.push_back(0);
             } else if constexpr (std::is_same_v<T, std::string>) {
+              // Text parameters end at their first NUL in libpq's text
+              // format: such a value is refused rather than stored cut short.
+              if (v.find('\0') != std::string::npos) {
+                throw std::invalid_argument("a text parameter holds a NUL character");
+              }
               values.push_back(v.c_str());
+              lengths.push_back(static_cast<int>(v.size()));
             } else {
               storage.push_back(std::to_string(v));
               values.push_back(storage.back().c_str());
+              lengths.push_back(static_cast<int>(storage.back().size()));
             }
           },
           p);
     }
     PGresult* res = PQexecParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr,
-                                 values.data(), nullptr, nullptr, 0);
+                                 values.data(), lengths.data(), nullptr, 0);
     return collect(res);
   }
 

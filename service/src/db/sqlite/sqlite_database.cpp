@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <vector>
 
 namespace qv::db {
 
@@ -35,7 +38,15 @@ class SqliteConnection final : public Connection {
     sqlite3_busy_timeout(handle_, 5000);
     sqlite3_extended_result_codes(handle_, 1);
     run_script("PRAGMA foreign_keys = ON");
-    if (!read_only) {
+    // Each connection keeps more pages than the default 2 MB: a search that
+    // ranks many notes reads many of them.
+    run_script("PRAGMA cache_size = -16384");
+    if (read_only) {
+      // Readers see the file through a shared memory map instead of copying
+      // each page they read. The writer keeps plain writes: a map it would
+      // have to move as the file grows costs every thread a TLB flush.
+      run_script("PRAGMA mmap_size = 1073741824");
+    } else {
       run_script("PRAGMA journal_mode = WAL");
       run_script("PRAGMA synchronous = FULL");
     }
@@ -106,6 +117,10 @@ class SqliteConnection final : public Connection {
     }
   }
 
+  // False once SQLite has rolled the open transaction back by itself (a full
+  // disk, an I/O error), or when none is open.
+  bool in_transaction() const { return sqlite3_get_autocommit(handle_) == 0; }
+
  private:
   sqlite3_stmt* prepare(std::string_view sql) {
     for (auto& [text, stmt] : cache_) {
@@ -158,9 +173,34 @@ class SqliteDatabase final : public Database {
     transaction(*conn, "BEGIN", work);
   }
 
+  // Group commit: writes that arrive while another batch is committing wait
+  // for it, then the first of them runs them all in one transaction, each in
+  // a savepoint of its own, and one COMMIT (one WAL sync) serves them all. A
+  // write that throws rolls back to its savepoint only, so the others behave
+  // exactly as if each had its own transaction, run one after another. Every
+  // caller returns only after the COMMIT that holds its work.
   void write(const std::function<void(Connection&)>& work) override {
-    std::lock_guard lock(writer_mutex_);
-    transaction(*writer_, "BEGIN IMMEDIATE", work);
+    PendingWrite mine{&work, nullptr, false};
+    std::unique_lock lock(queue_mutex_);
+    queue_.push_back(&mine);
+    while (!mine.done) {
+      if (committing_) {
+        batch_done_.wait(lock);
+        continue;
+      }
+      committing_ = true;
+      std::vector<PendingWrite*> batch;
+      const std::size_t take = std::min(queue_.size(), kMaxBatch);
+      batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
+      queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
+      lock.unlock();
+      run_batch(batch);
+      lock.lock();
+      for (auto* p : batch) p->done = true;
+      committing_ = false;
+      batch_done_.notify_all();
+    }
+    if (mine.error) std::rethrow_exception(mine.error);
   }
 
  private:
@@ -187,8 +227,74 @@ class SqliteDatabase final : public Database {
     }
   }
 
+  struct PendingWrite {
+    const std::function<void(Connection&)>* work;
+    std::exception_ptr error;
+    bool done;
+  };
+  static constexpr std::size_t kMaxBatch = 64;
+
+  void run_batch(const std::vector<PendingWrite*>& batch) {
+    if (batch.size() == 1) {
+      try {
+        transaction(*writer_, "BEGIN IMMEDIATE", *batch.front()->work);
+      } catch (...) {
+        batch.front()->error = std::current_exception();
+      }
+      return;
+    }
+    auto fail_all = [&](std::exception_ptr error) {
+      for (auto* p : batch) {
+        if (!p->error) p->error = error;
+      }
+    };
+    try {
+      writer_->run_script("BEGIN IMMEDIATE");
+    } catch (...) {
+      fail_all(std::current_exception());
+      return;
+    }
+    for (auto* p : batch) {
+      try {
+        writer_->run_script("SAVEPOINT qv_write");
+        (*p->work)(*writer_);
+        writer_->run_script("RELEASE qv_write");
+      } catch (...) {
+        p->error = std::current_exception();
+        if (!writer_->in_transaction()) {
+          // SQLite gave the whole transaction up: nothing of the batch is kept.
+          fail_all(p->error);
+          return;
+        }
+        try {
+          writer_->run_script("ROLLBACK TO qv_write");
+          writer_->run_script("RELEASE qv_write");
+        } catch (...) {
+          fail_all(std::current_exception());
+          try {
+            writer_->run_script("ROLLBACK");
+          } catch (...) {
+          }
+          return;
+        }
+      }
+    }
+    try {
+      writer_->run_script("COMMIT");
+    } catch (...) {
+      fail_all(std::current_exception());
+      try {
+        writer_->run_script("ROLLBACK");
+      } catch (...) {
+      }
+    }
+  }
+
   std::string path_;
-  std::mutex writer_mutex_;
+  std::mutex queue_mutex_;
+  std::condition_variable batch_done_;
+  std::vector<PendingWrite*> queue_;
+  bool committing_ = false;
   std::unique_ptr<SqliteConnection> writer_;
   std::mutex readers_mutex_;
   std::condition_variable readers_free_;

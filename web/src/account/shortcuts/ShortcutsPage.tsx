@@ -24,6 +24,8 @@ import { useSettings, useUpdateSettings } from "../../lib/core/prefs/preferences
 import { showUndo } from "../../lib/core/shell/toasts";
 import { ToggleSwitch } from "../../ui/Switch";
 import { Recorder } from "../../ui/shortcuts/Recorder";
+import { SingleKeyNotice, strokesText } from "../../ui/shortcuts/SingleKeyNotice";
+import { needsSingleKeys } from "../../ui/shortcuts/singleKeys";
 import { singleKeyDescription } from "./singleKeyDescription";
 import "../../ui/shortcuts/shortcuts.css";
 
@@ -115,6 +117,11 @@ export default function ShortcutsPage() {
         checked={keyboard().singleKeyShortcuts}
         onChange={(on) => save((s) => writeSingleKey(s, on)).catch(() => {})}
       />
+      <SingleKeyNotice
+        on={keyboard().singleKeyShortcuts}
+        id="shortcuts-page-single-key"
+        withSwitch={false}
+      />
       <div class="settings-tools">
         <div class="search-field">
           <label for="shortcuts-search" class="sr-only">
@@ -162,8 +169,18 @@ export default function ShortcutsPage() {
                     <div class="shortcut-keys">
                       <For each={keysOf(ctx(), c)}>
                         {(k) => (
-                          <span class="shortcut-key">
-                            <kbd class="shortcut">{keyText(c, k)}</kbd>
+                          <span
+                            class="shortcut-key"
+                            classList={{
+                              "shortcut-off": !keyboard().singleKeyShortcuts && needsSingleKeys(k),
+                            }}
+                          >
+                            <Show
+                              when={!keyboard().singleKeyShortcuts && needsSingleKeys(k)}
+                              fallback={<kbd class="shortcut">{keyText(c, k)}</kbd>}
+                            >
+                              <kbd class="shortcut">{strokesText(k)}</kbd> off
+                            </Show>
                             <button
                               type="button"
                               class="button small link"

@@ -116,10 +116,26 @@ export function FileGrid(props: GridProps) {
     focusRow(next.focus);
   };
 
-  const openMenuAt = (key: string, x: number, y: number, returnFocus: HTMLElement | null) => {
-    if (!ex.selection().selected.has(key)) ex.setSelection(selectOnly(key));
+  /**
+   * A row's menu leaves the selection as it is. The "…" button's menu is the row's own; a context
+   * menu on a row among several ticked ones acts on the ticked rows.
+   */
+  const openMenuAt = (
+    key: string,
+    x: number,
+    y: number,
+    returnFocus: HTMLElement | null,
+    fromButton = false,
+  ) => {
+    const selected = ex.selection().selected;
     ex.setFocusKey(key);
-    ex.setMenu({ key, x, y, returnFocus });
+    ex.setMenu({
+      key,
+      x,
+      y,
+      returnFocus,
+      forSelection: !fromButton && selected.size > 1 && selected.has(key),
+    });
   };
 
   const onRowKeyDown = (e: KeyboardEvent, entry: FileEntry) => {
@@ -408,7 +424,7 @@ export function FileGrid(props: GridProps) {
                   onClick={(e) => {
                     e.stopPropagation();
                     const r = e.currentTarget.getBoundingClientRect();
-                    openMenuAt(key(), r.right - 8, r.bottom, e.currentTarget);
+                    openMenuAt(key(), r.right - 8, r.bottom, e.currentTarget, true);
                   }}
                 >
                   …

@@ -74,7 +74,7 @@ export function MoveDialog(props: {
         props.onClose();
       }}
     >
-      <h2 id="files-move-title">{moveTitle(props.entries.length)}</h2>
+      <h2 id="files-move-title">{moveTitle(props.entries)}</h2>
       <ul
         ref={list}
         class="files-move-list"

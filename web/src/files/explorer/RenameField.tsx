@@ -1,8 +1,9 @@
 import { onMount } from "solid-js";
+import { stemEnd } from "../names";
 import type { FileEntry } from "../types";
 
 /**
- * The in-place name field: focused with its text selected; Enter or leaving it saves, Escape
+ * The in-place name field: focused with the name selected up to its extension; Enter or leaving it saves, Escape
  * cancels. It saves at most once.
  */
 export function RenameField(props: {
@@ -22,7 +23,7 @@ export function RenameField(props: {
   };
   onMount(() => {
     input?.focus();
-    input?.select();
+    input?.setSelectionRange(0, stemEnd(initialName, props.entry.kind));
   });
   return (
     <input

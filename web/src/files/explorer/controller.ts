@@ -22,6 +22,8 @@ export interface MenuRequest {
   y: number;
   /** Where focus goes back when the menu closes. */
   returnFocus?: HTMLElement | null;
+  /** The menu acts on the ticked rows (a context menu on one of several ticked rows). */
+  forSelection?: boolean;
 }
 
 /**

@@ -13,6 +13,7 @@ import {
 import FolderUp from "lucide-solid/icons/folder-up";
 import { displayMessage, isQuiet } from "../../lib/core/api/errors";
 import { debounce, revalidate } from "../../lib/core/cache";
+import { confirmAction } from "../../lib/core/shell/confirm";
 import type { Page } from "../../lib/core/records/pages";
 import { ShowMoreButton } from "../../ui/ShowMore";
 import { registerFilesCommands } from "../commands";
@@ -32,7 +33,7 @@ import { MoveDialog } from "../explorer/MoveDialog";
 import { canMove, folderPath, parentMapOf } from "../moves";
 import { emptySelection, keepListed, selectAll, toggle } from "../selection";
 import { defaultSort, sortOptionOf, sortOptions, sortStateOf, type SortState } from "../sorting";
-import { storageTexts, uploadsRefused, uploadsUnavailable } from "../texts";
+import { storageTexts, trashSelectionQuestion, uploadsRefused, uploadsUnavailable } from "../texts";
 import type { FileEntry, Folder, ListingArgs, StorageUsage } from "../types";
 import { filesFromDrop, filesFromPicker } from "../uploads/collect";
 import "../files.css";
@@ -233,6 +234,13 @@ export function FilesExplorerPage(props: { folderId?: string }) {
     if (restore) m?.returnFocus?.focus();
     else if (m?.key) refocusGrid();
   };
+  /** Trashes exactly the ticked rows; several are confirmed with their count and kinds. */
+  const trashTicked = async () => {
+    const ticked = selectedEntries();
+    if (ticked.length === 0) return;
+    if (ticked.length > 1 && !(await confirmAction(trashSelectionQuestion(ticked)))) return;
+    await ex.trash(ticked);
+  };
   const menuItems = (m: MenuRequest): MenuItem[] => {
     if (!m.key) {
       return [
@@ -244,12 +252,12 @@ export function FilesExplorerPage(props: { folderId?: string }) {
     const entry = rows().find((r) => keyOf(r) === m.key);
     if (!entry) return [];
     const selected = selectedEntries();
-    if (selected.length > 1 && ex.selection().selected.has(m.key)) {
+    if (m.forSelection && selected.length > 1) {
       const n = selected.length;
       return [
         { label: `Move ${n} items to…`, run: () => ex.setMoving(selected) },
         { separator: true },
-        { label: `Move ${n} items to trash`, danger: true, run: () => void ex.trash(selected) },
+        { label: `Move ${n} items to trash`, danger: true, run: () => void trashTicked() },
       ];
     }
     const items: MenuItem[] = [{ label: "Open", run: () => ex.open(entry) }];
@@ -267,7 +275,7 @@ export function FilesExplorerPage(props: { folderId?: string }) {
     selectedCount: () => ex.selection().selected.size,
     open: (e: FileEntry) => ex.open(e),
     rename: (e: FileEntry) => ex.setRenaming(keyOf(e)),
-    trashSelection: () => ex.trash(selectedEntries()),
+    trashSelection: () => trashTicked(),
     selectAll: () => ex.setSelection(selectAll(order())),
     selectNone: () => ex.setSelection(emptySelection),
     toggle: (e: FileEntry) => ex.setSelection((s) => toggle(s, keyOf(e))),
@@ -299,7 +307,7 @@ export function FilesExplorerPage(props: { folderId?: string }) {
               }
               onDownload={(e) => ex.download(e)}
               onMove={() => ex.setMoving(selectedEntries())}
-              onTrash={() => void ex.trash(selectedEntries())}
+              onTrash={() => void trashTicked()}
               onClear={() => ex.setSelection(emptySelection)}
             />
           }

@@ -1,14 +1,39 @@
-import { createAsync, useNavigate } from "@solidjs/router";
-import { For, Match, Show, Switch, createMemo, createSignal, onCleanup, onMount } from "solid-js";
+import { useNavigate } from "@solidjs/router";
+import {
+  For,
+  Match,
+  Show,
+  Switch,
+  createEffect,
+  createMemo,
+  createSignal,
+  on,
+  onCleanup,
+  onMount,
+} from "solid-js";
 import { ApiRequestError, displayMessage } from "../../lib/core/api/errors";
 import { showToast } from "../../lib/core/shell/toasts";
 import { createNote, noteSearch, noteTree } from "../data";
 import { recentNotes, recentSearches, rememberSearch } from "../recent";
-import type { SearchHit } from "../types";
+import type { NoteSummary, SearchHit } from "../types";
 import { closeNotesDialog, notesDialog } from "./dialogState";
+import { cleanSnippet } from "./snippetText";
 import { sameTitle, snippetParts, switcherRows, type SwitcherRow } from "./switcherRows";
 
-/** The quick switcher and the note search dialog. */
+/**
+ * The quick switcher and the note search dialog. Neither reads a query in a way that suspends:
+ * a suspended read would take the dialog out of the page until the answer came, and its input
+ * with the focus and what was typed so far.
+ */
+
+/** The notes of the tree, empty until it is read; read once while the dialog is open. */
+function treeNotesOnce(): () => readonly NoteSummary[] {
+  const [notes, setNotes] = createSignal<readonly NoteSummary[]>([]);
+  noteTree()
+    .then((t) => setNotes(t.notes))
+    .catch(() => {});
+  return notes;
+}
 
 function useListKeys(count: () => number, onEnter: (index: number, e: KeyboardEvent) => void) {
   const [active, setActive] = createSignal(0);
@@ -30,13 +55,36 @@ function useListKeys(count: () => number, onEnter: (index: number, e: KeyboardEv
   return { active, setActive, onKeyDown };
 }
 
+/**
+ * Puts the caret in the dialog's input as it opens, so typed text lands there at once. The input
+ * may be made before it is in the page (the list it sits beside can still be loading), so the
+ * focus waits for it to be connected.
+ */
+function focusOnOpen(el: HTMLInputElement): void {
+  let tries = 0;
+  const attempt = () => {
+    if (el.isConnected) el.focus();
+    if (document.activeElement !== el && tries++ < 30) requestAnimationFrame(attempt);
+  };
+  queueMicrotask(attempt);
+}
+
+/** Keeps the highlighted row in view as the arrows move it. */
+function showActive(list: () => HTMLElement | undefined, active: () => number): void {
+  createEffect(() => {
+    const i = active();
+    const row = list()?.querySelectorAll<HTMLElement>('[role="option"]')[i];
+    row?.scrollIntoView?.({ block: "nearest" });
+  });
+}
+
 function QuickSwitcher() {
   const navigate = useNavigate();
-  const tree = createAsync(() => noteTree());
+  const treeNotes = treeNotesOnce();
   const [q, setQ] = createSignal("");
   const [error, setError] = createSignal<string | undefined>();
   const recent = recentNotes();
-  const rows = createMemo(() => switcherRows(tree()?.notes ?? [], recent, q()));
+  const rows = createMemo(() => switcherRows(treeNotes(), recent, q()));
 
   const open = (id: string) => {
     closeNotesDialog();
@@ -50,7 +98,7 @@ function QuickSwitcher() {
       open(note.id);
     } catch (e) {
       if (e instanceof ApiRequestError && e.code === "conflict") {
-        const existing = tree()?.notes.find((n) => sameTitle(n.title, title));
+        const existing = treeNotes().find((n) => sameTitle(n.title, title));
         if (existing) {
           open(existing.id);
           showToast({
@@ -76,11 +124,20 @@ function QuickSwitcher() {
     },
   );
 
+  const [switcherList, setSwitcherList] = createSignal<HTMLElement>();
+  showActive(switcherList, keys.active);
+
   return (
     <div class="notes-dialog" role="dialog" aria-modal="true" aria-label="Quick switcher">
       <input
-        autofocus
+        ref={focusOnOpen}
         aria-label="Quick switcher"
+        role="combobox"
+        aria-expanded="true"
+        aria-controls="quick-switcher-rows"
+        aria-activedescendant={
+          rows().length > 0 ? `quick-switcher-row-${keys.active()}` : undefined
+        }
         placeholder="Find or create a note…"
         value={q()}
         onInput={(e) => {
@@ -96,10 +153,11 @@ function QuickSwitcher() {
         </p>
       </Show>
       <Show when={rows().length > 0} fallback={<p>No notes yet. Type a title to create one.</p>}>
-        <ul role="listbox" aria-label="Notes">
+        <ul role="listbox" aria-label="Notes" id="quick-switcher-rows" ref={setSwitcherList}>
           <For each={rows()}>
             {(row, i) => (
               <li
+                id={`quick-switcher-row-${i()}`}
                 role="option"
                 aria-selected={keys.active() === i()}
                 onMouseEnter={() => keys.setActive(i())}
@@ -135,22 +193,25 @@ function QuickSwitcher() {
 
 function NoteSearch() {
   const navigate = useNavigate();
+  const treeNotes = treeNotesOnce();
+  const titles = createMemo(() => new Map(treeNotes().map((n) => [n.id.toLowerCase(), n.title])));
   const [q, setQ] = createSignal("");
   const [sent, setSent] = createSignal("");
   const [recent, setRecent] = createSignal(recentSearches());
   let timer: ReturnType<typeof setTimeout> | undefined;
   onCleanup(() => clearTimeout(timer));
-  const hits = createAsync<SearchHit[] | undefined>(async () =>
-    sent().trim() === "" ? undefined : noteSearch(sent().trim()),
-  );
-  const safeHits = () => {
-    try {
-      return hits();
-    } catch {
-      return undefined;
-    }
-  };
-  const waiting = () => q().trim() !== "" && (q() !== sent() || hits.latest === undefined);
+  // The answer for one sent query; a failed search answers no hits.
+  const [answer, setAnswer] = createSignal<{ q: string; hits: SearchHit[] }>();
+  createEffect(() => {
+    const asked = sent().trim();
+    if (asked === "") return;
+    const take = (hits: SearchHit[]) => {
+      if (sent().trim() === asked) setAnswer({ q: asked, hits });
+    };
+    noteSearch(asked).then(take, () => take([]));
+  });
+  const safeHits = () => (answer()?.q === sent().trim() ? answer()?.hits : undefined);
+  const waiting = () => q().trim() !== "" && (q() !== sent() || safeHits() === undefined);
   const openHit = (hit: SearchHit | undefined) => {
     if (!hit) return;
     rememberSearch(q());
@@ -158,6 +219,8 @@ function NoteSearch() {
     closeNotesDialog();
     navigate(`/notes/${hit.id}`);
   };
+  // Enter before the answer for what is typed arrives opens its first hit once it does.
+  const [openWhenReady, setOpenWhenReady] = createSignal(false);
   const keys = useListKeys(
     () => (q().trim() === "" ? recent().length : (safeHits()?.length ?? 0)),
     (i) => {
@@ -167,14 +230,32 @@ function NoteSearch() {
           setQ(r);
           setSent(r);
         }
+      } else if (waiting()) {
+        clearTimeout(timer);
+        setSent(q());
+        setOpenWhenReady(true);
       } else openHit(safeHits()?.[i]);
     },
   );
+  createEffect(() => {
+    if (!openWhenReady() || waiting()) return;
+    setOpenWhenReady(false);
+    openHit(safeHits()?.[0]);
+  });
+  const [hitList, setHitList] = createSignal<HTMLElement>();
+  showActive(hitList, keys.active);
+  const hasList = () =>
+    q().trim() === "" ? recent().length > 0 : !waiting() && (safeHits()?.length ?? 0) > 0;
+  const listId = () => (q().trim() === "" ? "note-search-recent" : "note-search-hits");
   return (
     <div class="notes-dialog" role="dialog" aria-modal="true" aria-label="Search notes">
       <input
-        autofocus
+        ref={focusOnOpen}
         aria-label="Search notes"
+        role="combobox"
+        aria-expanded="true"
+        aria-controls={listId()}
+        aria-activedescendant={hasList() ? `${listId()}-${keys.active()}` : undefined}
         placeholder="Search note titles and text…"
         value={q()}
         onInput={(e) => {
@@ -192,10 +273,11 @@ function NoteSearch() {
         </Match>
         <Match when={q().trim() === ""}>
           <h2>Recent searches</h2>
-          <ul role="listbox" aria-label="Recent searches">
+          <ul role="listbox" aria-label="Recent searches" id="note-search-recent" ref={setHitList}>
             <For each={recent()}>
               {(r, i) => (
                 <li
+                  id={`note-search-recent-${i()}`}
                   role="option"
                   aria-selected={keys.active() === i()}
                   onClick={() => {
@@ -216,17 +298,18 @@ function NoteSearch() {
           <p>No notes match “{q().trim()}”.</p>
         </Match>
         <Match when={true}>
-          <ul role="listbox" aria-label="Matching notes">
+          <ul role="listbox" aria-label="Matching notes" id="note-search-hits" ref={setHitList}>
             <For each={safeHits()}>
               {(hit, i) => (
                 <li
+                  id={`note-search-hits-${i()}`}
                   role="option"
                   aria-selected={keys.active() === i()}
                   onClick={() => openHit(hit)}
                 >
                   <strong>{hit.title.trim() === "" ? "Untitled" : hit.title}</strong>
                   <span class="search-snippet">
-                    <For each={snippetParts(hit.snippet)}>
+                    <For each={snippetParts(cleanSnippet(hit.snippet, (id) => titles().get(id)))}>
                       {(p) => (p.match ? <mark>{p.text}</mark> : <>{p.text}</>)}
                     </For>
                   </span>
@@ -246,6 +329,26 @@ export function NotesDialogs() {
   };
   onMount(() => window.addEventListener("keydown", onKey));
   onCleanup(() => window.removeEventListener("keydown", onKey));
+  // Closing gives the focus back to where it was, unless opening a note moved it on.
+  let before: HTMLElement | null = null;
+  createEffect(
+    on(
+      () => notesDialog() !== undefined,
+      (open) => {
+        if (open) {
+          before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+          return;
+        }
+        const back = before;
+        before = null;
+        requestAnimationFrame(() => {
+          const lost = document.activeElement === null || document.activeElement === document.body;
+          if (lost && back?.isConnected) back.focus();
+        });
+      },
+      { defer: true },
+    ),
+  );
   return (
     <Show when={notesDialog()}>
       <div

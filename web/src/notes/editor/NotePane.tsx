@@ -13,13 +13,17 @@ import {
 import { displayMessage } from "../../lib/core/api/errors";
 import { useCommandRegion } from "../../lib/core/commands/solid";
 import { onTeardown } from "../../lib/core/auth/leavePage";
+import { setPageTitle } from "../../lib/core/shell/pageTitle";
 import { settingAt, useSettings } from "../../lib/core/prefs/preferences";
 import {
+  ageOf,
   fetchLatestNote,
+  newestNote,
   noteBlocks,
   noteOutline,
   noteRegistry,
   noteTree,
+  rereadNote,
   resolver,
   unsavedStore,
 } from "../data";
@@ -37,6 +41,9 @@ import { CONFLICT_TEXT, RESTORED_TEXT, countsText, statusText, storageText } fro
 import { createTitleMap } from "./titles";
 import "./notePane.css";
 
+/** A note read this recently is shown as it is; an older copy is read again on opening. */
+const FRESH_MS = 3000;
+
 let appLeaving = false;
 onTeardown(() => {
   appLeaving = true;
@@ -49,13 +56,14 @@ onTeardown(() => {
 export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   const registry = noteRegistry();
   const noteId = props.note.id;
+  const first = newestNote(props.note);
   const handle = registry.acquire(noteId, {
-    note: props.note,
+    note: first,
     fetchLatest: () => fetchLatestNote(noteId),
   });
   const autosave = handle.autosave;
   const [snap, setSnap] = createSignal<AutosaveSnapshot>(autosave.snapshot());
-  const [shown, setShown] = createSignal<Note>(props.note);
+  const [shown, setShown] = createSignal<Note>(first);
   const [titleDraft, setTitleDraft] = createSignal<string | undefined>();
   const [titleError, setTitleError] = createSignal<string | undefined>();
   const [notice, setNotice] = createSignal<string | undefined>(
@@ -130,7 +138,15 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   };
 
   onCleanup(autosave.subscribe(setSnap));
-  onCleanup(handle.onSaved((n) => setShown(n)));
+  onCleanup(
+    handle.onSaved((n) => {
+      setShown(n);
+      // A title changed elsewhere (the explorer, another tab) replaces the typed one once saved.
+      const draft = titleDraft();
+      if (draft !== undefined && draft.trim() !== n.title && snap().unsaved.title === undefined)
+        setTitleDraft(undefined);
+    }),
+  );
   onCleanup(handle.onReload(() => setRevision((r) => r + 1)));
   onCleanup(
     handle.onTitleConflict((message) => {
@@ -139,12 +155,15 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
     }),
   );
   onCleanup(unsavedStore.onHealth((id, h) => id === noteId && setHealth(h)));
+  // The document is named after the note; an empty title reads as "Untitled".
+  createEffect(() => setPageTitle(title().trim() === "" ? "Untitled" : title().trim()));
+  onCleanup(() => setPageTitle(undefined));
 
   // A refetched note (another tab's save, a rename) is merged into what is on screen.
   createEffect(
     on(
       () => props.note,
-      (n) => handle.receive(n),
+      (n) => handle.receive(newestNote(n)),
       { defer: true },
     ),
   );
@@ -169,8 +188,23 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
     autosave.flushOnHide();
     unsavedStore.flush();
   };
+  // A tab coming back reads the note again, so another tab's or device's save shows unasked.
+  let rereading = false;
+  const reread = () => {
+    if (rereading) return;
+    rereading = true;
+    rereadNote(noteId)
+      .then((n) => {
+        if (!n.deletedAt) handle.receive(n);
+      })
+      .catch(() => {})
+      .finally(() => {
+        rereading = false;
+      });
+  };
   const onVisibility = () => {
     if (document.visibilityState === "hidden") hide();
+    else reread();
   };
   const onBeforeUnload = (e: BeforeUnloadEvent) => {
     hide();
@@ -214,12 +248,15 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
         openFind: () => editorView && openSearchPanel(editorView),
         copyBlockLink: () => editorView && void copyBlockLink(editorView, noteId),
         toggleMode,
-        counts: () => countsText(countsBody()),
+        counts: () => countsText(countsBody(), undefined, titleMap()),
         status: () => ({ kind: snap().status, text: statusText(snap()) }),
       }),
     );
     window.addEventListener("pagehide", hide);
     document.addEventListener("visibilitychange", onVisibility);
+    window.addEventListener("focus", reread);
+    // A copy kept from an earlier visit (Back, Forward) may predate other tabs' saves.
+    if (ageOf(props.note) > FRESH_MS) reread();
     window.addEventListener("beforeunload", onBeforeUnload);
     if (props.focusTitle) {
       titleInput?.focus();
@@ -230,6 +267,7 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   onCleanup(() => {
     window.removeEventListener("pagehide", hide);
     document.removeEventListener("visibilitychange", onVisibility);
+    window.removeEventListener("focus", reread);
     window.removeEventListener("beforeunload", onBeforeUnload);
     clearTimeout(countsTimer);
     detachEditor?.();
@@ -260,10 +298,10 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
         <div class="note-conflict" role="alert">
           <p>{CONFLICT_TEXT}</p>
           <div class="note-conflict-actions">
-            <button type="button" onClick={() => void loadLatest()}>
+            <button type="button" class="button" onClick={() => void loadLatest()}>
               Load latest (discard my changes)
             </button>
-            <button type="button" onClick={() => void autosave.overwrite()}>
+            <button type="button" class="button primary" onClick={() => void autosave.overwrite()}>
               Overwrite with mine
             </button>
           </div>
@@ -369,7 +407,7 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
             {storageText(health(), Object.keys(snap().unsaved).length > 0)}
           </span>
         </Show>
-        <span class="note-counts">{countsText(countsBody())}</span>
+        <span class="note-counts">{countsText(countsBody(), undefined, titleMap())}</span>
       </footer>
     </article>
   );

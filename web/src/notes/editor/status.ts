@@ -1,3 +1,5 @@
+import { mentionDisplayText, mentions } from "../../markdown/mentions";
+import type { TitleMap } from "../../markdown/titles";
 import type { AutosaveSnapshot } from "../saving/autosave";
 import type { StoreHealth } from "../saving/unsavedStore";
 
@@ -23,13 +25,27 @@ export function storageText(health: StoreHealth, hasUnsaved: boolean): string | 
   return "Your edits are not stored on this device until they are saved.";
 }
 
+/** The body as the reader sees it for counting: each mention is its chip's text. */
+export function shownText(body: string, titles: TitleMap): string {
+  const found = mentions(body);
+  if (found.length === 0) return body;
+  let out = "";
+  let at = 0;
+  for (const m of found) {
+    out += body.slice(at, m.from) + mentionDisplayText(m, titles);
+    at = m.to;
+  }
+  return out + body.slice(at);
+}
+
 export function wordCount(body: string): number {
   const t = body.trim();
   return t === "" ? 0 : t.split(/\s+/u).length;
 }
 
 /** "12 words · 80 characters", with the locale's digit grouping. */
-export function countsText(body: string, locale?: string): string {
+export function countsText(body: string, locale?: string, titles?: TitleMap): string {
+  if (titles) body = shownText(body, titles);
   const fmt = new Intl.NumberFormat(locale);
   const words = wordCount(body);
   const chars = body.length;

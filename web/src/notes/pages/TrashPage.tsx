@@ -120,54 +120,74 @@ export function TrashPage() {
         )}
       </Show>
       <Show when={!isEmpty()} fallback={<p>The trash is empty.</p>}>
-        <button type="button" class="danger" onClick={() => void empty()}>
-          Empty trash
-        </button>
-        <ul class="trash-list" aria-label="Trashed folders">
-          <For each={shownFolders()}>
-            {(f) => (
-              <li>
-                <span class="trash-name">{f.name}</span>{" "}
-                <span class="trash-meta">
-                  {deletedText(f.deletedAt)} · {contentsText(f.noteCount, f.folderCount)}
-                </span>{" "}
-                <button type="button" onClick={() => void restoreF(f)}>
-                  Restore
-                </button>{" "}
-                <button type="button" class="danger" onClick={() => void purgeF(f)}>
-                  Delete permanently
-                </button>
-              </li>
-            )}
-          </For>
-        </ul>
+        <div class="row trash-actions">
+          <button type="button" class="button danger" onClick={() => void empty()}>
+            Empty trash
+          </button>
+        </div>
+        <Show when={shownFolders().length > 0}>
+          <ul class="manage-list trash-list" aria-label="Trashed folders">
+            <For each={shownFolders()}>
+              {(f) => (
+                <li class="manage-row">
+                  <div class="trash-info">
+                    <span class="trash-name">{f.name}</span>{" "}
+                    <span class="trash-meta muted">
+                      {deletedText(f.deletedAt)} · {contentsText(f.noteCount, f.folderCount)}
+                    </span>
+                  </div>
+                  <div class="row">
+                    <button type="button" class="button small" onClick={() => void restoreF(f)}>
+                      Restore
+                    </button>
+                    <button
+                      type="button"
+                      class="button small danger-text"
+                      onClick={() => void purgeF(f)}
+                    >
+                      Delete permanently
+                    </button>
+                  </div>
+                </li>
+              )}
+            </For>
+          </ul>
+        </Show>
         <Show when={folders.hasMore()}>
-          <button type="button" onClick={() => void folders.loadMore()}>
+          <button type="button" class="button" onClick={() => void folders.loadMore()}>
             More folders
           </button>
         </Show>
         <Show when={allFoldersListed()}>
-          <ul class="trash-list" aria-label="Trashed notes">
+          <ul class="manage-list trash-list" aria-label="Trashed notes">
             <For each={shownNotes()}>
               {(n) => (
-                <li>
-                  <span class="trash-name">{n.title.trim() === "" ? "Untitled" : n.title}</span>{" "}
-                  <span class="trash-meta">
-                    {deletedText(n.deletedAt)}
-                    {n.folderName ? ` · from ${n.folderName}` : ""}
-                  </span>{" "}
-                  <button type="button" onClick={() => void restoreN(n)}>
-                    Restore
-                  </button>{" "}
-                  <button type="button" class="danger" onClick={() => void purgeN(n)}>
-                    Delete permanently
-                  </button>
+                <li class="manage-row">
+                  <div class="trash-info">
+                    <span class="trash-name">{n.title.trim() === "" ? "Untitled" : n.title}</span>{" "}
+                    <span class="trash-meta muted">
+                      {deletedText(n.deletedAt)}
+                      {n.folderName ? ` · from ${n.folderName}` : ""}
+                    </span>
+                  </div>
+                  <div class="row">
+                    <button type="button" class="button small" onClick={() => void restoreN(n)}>
+                      Restore
+                    </button>
+                    <button
+                      type="button"
+                      class="button small danger-text"
+                      onClick={() => void purgeN(n)}
+                    >
+                      Delete permanently
+                    </button>
+                  </div>
                 </li>
               )}
             </For>
           </ul>
           <Show when={notes.hasMore()}>
-            <button type="button" onClick={() => void notes.loadMore()}>
+            <button type="button" class="button" onClick={() => void notes.loadMore()}>
               More notes
             </button>
           </Show>

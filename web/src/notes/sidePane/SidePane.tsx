@@ -10,7 +10,7 @@ import "./sidePane.css";
 
 /**
  * The note sidebar on the right of the workspace: the focused note's properties, outline,
- * backlinks and outgoing links, and at its bottom the note's counts and save status.
+ * backlinks and outgoing links. The note's counts and save status are the editor pane's.
  */
 export function SidePane() {
   const [preview, setPreview] = createSignal<number | undefined>();
@@ -94,16 +94,6 @@ export function SidePane() {
           )}
         </Show>
       </div>
-      <Show when={activeNote()}>
-        {(note) => (
-          <footer class="side-pane-footer" aria-live="polite">
-            <span class="side-pane-status" data-status={note().status().kind}>
-              {note().status().text}
-            </span>
-            <span class="side-pane-counts">{note().counts()}</span>
-          </footer>
-        )}
-      </Show>
     </aside>
   );
 }

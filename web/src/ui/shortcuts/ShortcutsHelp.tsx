@@ -10,6 +10,9 @@ import {
   registry,
 } from "../../lib/core/commands/keyboard";
 import { isHeldCommand } from "../../lib/core/commands/validation";
+import { currentKeyboardSettings } from "../../lib/core/commands/keyboard";
+import { SingleKeyNotice, strokesText } from "./SingleKeyNotice";
+import { keysByUse } from "./singleKeys";
 import type { AnyCommand } from "../../lib/core/commands/types";
 import "./shortcuts.css";
 
@@ -36,6 +39,27 @@ export function boundCommandsByCategory(): CategoryGroup[] {
 export function keysText(command: AnyCommand, keys: readonly string[]): string {
   return keys.map((k) => shortcutText(k, platform, isHeldCommand(command))).join(", ");
 }
+
+/** A command's keys: those that work, then those that wait for single-key shortcuts. */
+export function KeysInUse(props: { command: AnyCommand; keys: readonly string[]; on: boolean }) {
+  const split = () => keysByUse(props.keys, props.on);
+  return (
+    <span class="shortcut-keys-in-use">
+      <Show when={split().working.length > 0}>
+        <kbd class="shortcut">{keysText(props.command, split().working)}</kbd>
+      </Show>
+      <For each={split().off}>
+        {(k) => (
+          <span class="shortcut-off">
+            <kbd class="shortcut">{strokesText(k)}</kbd> off
+          </span>
+        )}
+      </For>
+    </span>
+  );
+}
+
+const singleKeysOn = () => currentKeyboardSettings().singleKeyShortcuts;
 
 /** The "Keyboard shortcuts" dialog, opened with the help command. */
 export function ShortcutsHelp() {
@@ -81,6 +105,7 @@ export function ShortcutsHelp() {
             Change shortcuts
           </A>
         </header>
+        <SingleKeyNotice on={singleKeysOn()} id="shortcuts-help-single-key" />
         <For each={groups()}>
           {(g) => (
             <section aria-label={g.category}>
@@ -90,7 +115,7 @@ export function ShortcutsHelp() {
                   {(c) => (
                     <li>
                       <span>{c.command.title}</span>
-                      <kbd class="shortcut">{keysText(c.command, c.keys)}</kbd>
+                      <KeysInUse command={c.command} keys={c.keys} on={singleKeysOn()} />
                     </li>
                   )}
                 </For>

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { stemEnd } from "../../../src/files/names";
 import { formatSize } from "../../../src/files/kinds";
 import {
   deleteFileForeverTexts,
@@ -9,6 +10,7 @@ import {
   restoredFileText,
   restoredFolderText,
   storageTexts,
+  trashSelectionQuestion,
   trashedFileSummary,
   trashedFolderSummary,
   trashedText,
@@ -35,11 +37,12 @@ describe("moving to the trash", () => {
 describe("counts", () => {
   it.each([
     [0, "0 items", "Move 0 items"],
-    [1, "1 item", "Move 1 item"],
-    [3, "3 items", "Move 3 items"],
+    [1, "1 item", "Move 1 file"],
+    [3, "3 items", "Move 2 files and 1 folder"],
   ])("%i", (n, items, title) => {
+    const kinds = (["file", "file", "folder"] as const).slice(0, n).map((kind) => ({ kind }));
     expect(itemCountText(n)).toBe(items);
-    expect(moveTitle(n)).toBe(title);
+    expect(moveTitle(kinds)).toBe(title);
   });
 });
 
@@ -157,5 +160,24 @@ describe("the trash page", () => {
       "Empty trash",
       "Keep them",
     ]);
+  });
+});
+
+describe("bulk trash and rename", () => {
+  it.each([
+    [["file", "file"], "Move 2 files to the trash?"],
+    [["file", "folder"], "Move 1 file and 1 folder to the trash?"],
+    [["folder", "folder", "file"], "Move 1 file and 2 folders to the trash?"],
+  ] as const)("%j asks %j", (kinds, title) => {
+    expect(trashSelectionQuestion(kinds.map((kind) => ({ kind }))).title).toBe(title);
+  });
+
+  it.each([
+    ["report.final.pdf", "file", "report.final".length],
+    ["notes", "file", 5],
+    [".env", "file", 4],
+    ["photos.2024", "folder", 11],
+  ] as const)("rename of %j (%s) selects %i characters", (name, kind, end) => {
+    expect(stemEnd(name, kind)).toBe(end);
   });
 });

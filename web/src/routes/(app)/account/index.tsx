@@ -1,6 +1,13 @@
 import { createAsync } from "@solidjs/router";
 import { For, Show, createSignal, type JSX } from "solid-js";
 import { accountOverview, updateAccount } from "../../../account/data";
+import {
+  deviceLabel,
+  signOutDevice,
+  signOutEverywhereElse,
+  signedInDevices,
+  type SignedInDevice,
+} from "../../../account/devices";
 import { hasPermission } from "../../../lib/core/auth/account";
 import { signOut } from "../../../lib/core/auth/session";
 import { displayMessage } from "../../../lib/core/api/errors";
@@ -67,6 +74,68 @@ function NameForm(props: { stored: string }) {
   );
 }
 
+function when(iso: string): string {
+  const d = new Date(iso);
+  return Number.isNaN(d.getTime())
+    ? iso
+    : d.toLocaleString(undefined, { dateStyle: "medium", timeStyle: "short" });
+}
+
+/** Every browser and app signed in to this account, each with its own "Sign out". */
+function DevicesSection() {
+  const devices = createAsync(() => signedInDevices());
+  const actions = busyTracker();
+  const [failure, setFailure] = createSignal<string>();
+  const run = (key: string, action: () => Promise<unknown>) =>
+    actions.track(key, async () => {
+      setFailure(undefined);
+      try {
+        await action();
+      } catch (error) {
+        setFailure(`Could not sign out: ${displayMessage(error)}`);
+      }
+    });
+  const others = () => (devices() ?? []).filter((d) => !d.current).length;
+  return (
+    <section id="signed-in-devices" aria-labelledby="devices-heading">
+      <h2 id="devices-heading">Signed-in devices</h2>
+      <ul class="manage-list">
+        <For each={devices() ?? []}>
+          {(device: SignedInDevice) => (
+            <Row
+              title={device.current ? `${deviceLabel(device)} (this device)` : deviceLabel(device)}
+              description={`Signed in ${when(device.createdAt)}, last used ${when(device.lastUsedAt)}`}
+            >
+              <button
+                type="button"
+                class="button"
+                aria-label={`Sign out ${deviceLabel(device)}${device.current ? " (this device)" : ""}`}
+                disabled={actions.isBusy()}
+                onClick={() => run(`device:${device.id}`, () => signOutDevice(device))}
+              >
+                Sign out
+              </button>
+            </Row>
+          )}
+        </For>
+      </ul>
+      <button
+        type="button"
+        class="button"
+        disabled={actions.isBusy() || others() === 0}
+        onClick={() => run("others", () => signOutEverywhereElse())}
+      >
+        Sign out everywhere else
+      </button>
+      <Show when={failure()}>
+        <p class="form-error" role="status">
+          {failure()}
+        </p>
+      </Show>
+    </section>
+  );
+}
+
 export default function AccountPage() {
   const account = createAsync(() => accountOverview());
   const actions = busyTracker();
@@ -112,6 +181,14 @@ export default function AccountPage() {
               Shortcuts
             </a>
           </Row>
+          <Row
+            title="Set up Quorvantis"
+            description="Add the starter kit again. Anything you already have is left alone."
+          >
+            <a class="button" href="/setup">
+              Set up
+            </a>
+          </Row>
           <Row title="Sign out" description="End this session on this device.">
             <button
               type="button"
@@ -138,6 +215,7 @@ export default function AccountPage() {
           </p>
         </Show>
       </section>
+      <DevicesSection />
       <section aria-labelledby="legal-heading">
         <h2 id="legal-heading">Legal</h2>
         <ul class="manage-list">
