@@ -20,6 +20,7 @@
 #include "areas/notes/routes.h"
 #include "areas/nutrition/operations.h"
 #include "areas/onboarding/routes.h"
+#include "areas/projects/routes.h"
 #include "areas/schedules/routes.h"
 #include "areas/search/routes.h"
 #include "areas/timers/routes.h"
@@ -109,6 +110,7 @@ App::App(Services& services)
   search::add_routes(api_, services_);
   onboarding::add_routes(api_, services_);
   nutrition::add_routes(api_, services_);
+  projects::add_routes(api_, services_);
 }
 
 namespace {

@@ -49,7 +49,7 @@ test("the form's checks are field errors; other sources are not available yet", 
     assert.equal(r.status, 422, JSON.stringify(body));
     assert.deepEqual(fieldsOf(r), errors, JSON.stringify(body));
   }
-  // A project (not in this service yet) and another account's metric are not found.
+  // A project that is not the caller's and another account's metric are not found.
   const bob = await signedInClient(service);
   const projectId = "6f1c1a52-2f6a-4c5e-9a3e-111111111111";
   assert.equal((await ada.post("/api/goals", { source: "metric", metricId: weight.id, projectId, measure: "sum", targetMin: 1, startsOn: today() })).status, 404);

@@ -14,6 +14,8 @@ export function SetGoalButton(props: {
   label?: string;
   /** The link's text when the goal exists (default "View"). */
   viewLabel?: string;
+  /** The accessible name when the button says more than its text (or shows only the icon). */
+  ariaLabel?: string;
 }) {
   const label = () => props.label ?? "Set Goal";
   return (
@@ -23,7 +25,7 @@ export function SetGoalButton(props: {
         <A
           class="button"
           href={newGoalLink(props.prefill)}
-          aria-label={label() === "" ? "Set Goal" : undefined}
+          aria-label={props.ariaLabel ?? (label() === "" ? "Set Goal" : undefined)}
         >
           <NavIcon name="goals" size={16} />
           <Show when={label() !== ""}>
@@ -33,7 +35,7 @@ export function SetGoalButton(props: {
       }
     >
       {(g) => (
-        <A class="button" href={`/goals/${g().id}`}>
+        <A class="button" href={`/goals/${g().id}`} aria-label={props.ariaLabel}>
           {props.viewLabel ?? "View"}
         </A>
       )}

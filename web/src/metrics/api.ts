@@ -31,10 +31,11 @@ export const metricsApi = {
   ),
   entries: typed<never, Page<Entry>>("GET /api/metrics/{metricId}/logs"),
   entry: typed<never, Entry>("GET /api/metrics/{metricId}/logs/{logId}"),
-  log: typed<{ value: EntryValue; note?: string; occurredAt?: string }, Entry>(
-    "POST /api/metrics/{metricId}/logs",
-  ),
-  changeEntry: typed<{ value?: EntryValue; note?: string }, Entry>(
+  log: typed<
+    { value: EntryValue; note?: string; occurredAt?: string; projectItemId?: string },
+    Entry
+  >("POST /api/metrics/{metricId}/logs"),
+  changeEntry: typed<{ value?: EntryValue; note?: string; projectItemId?: string | null }, Entry>(
     "PATCH /api/metrics/{metricId}/logs/{logId}",
   ),
   deleteEntry: typed<never, unknown>("DELETE /api/metrics/{metricId}/logs/{logId}"),

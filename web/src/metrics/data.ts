@@ -101,14 +101,17 @@ export const moveMetric = mutation(
 export const logEntry = mutation(
   (
     metricId: string,
-    body: { value: EntryValue; note?: string; occurredAt?: string },
+    body: { value: EntryValue; note?: string; occurredAt?: string; projectItemId?: string },
   ): Promise<Entry> => metricsApi.log({ path: { metricId }, body }),
   metricKeys,
 );
 
 export const changeEntry = mutation(
-  (metricId: string, logId: string, body: { value?: EntryValue; note?: string }) =>
-    metricsApi.changeEntry({ path: { metricId, logId }, body }),
+  (
+    metricId: string,
+    logId: string,
+    body: { value?: EntryValue; note?: string; projectItemId?: string | null },
+  ) => metricsApi.changeEntry({ path: { metricId, logId }, body }),
   metricKeys,
 );
 

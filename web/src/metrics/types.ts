@@ -50,6 +50,10 @@ export interface Entry {
   occurredAt: string;
   value: EntryValue;
   note: string;
+  /** Time on a project: the project and the card it was spent on. */
+  projectId?: string | null;
+  projectItemId?: string | null;
+  projectItem?: { id: string; title: string } | null;
   createdAt: string;
 }
 

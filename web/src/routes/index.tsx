@@ -14,6 +14,7 @@ import { registerMetricsCommands } from "../metrics/commands";
 import { metricById, metricsPage } from "../metrics/data";
 import { foodById, mealsList } from "../nutrition/data";
 import { registerTimersCommands } from "../timers/commands";
+import { boardById, projectsPage } from "../projects/data";
 import { canonicalise } from "./canonical";
 import AppLayout from "./(app)/layout";
 
@@ -60,6 +61,14 @@ const patterns = [
   "/timers",
   "/timers/create",
   "/timers/:id/edit",
+  "/projects",
+  "/projects/create",
+  "/projects/:projectId",
+  "/projects/:projectId/edit",
+  "/projects/:projectId/archived",
+  "/projects/:projectId/items/create",
+  "/projects/:projectId/items/:itemId",
+  "/projects/:projectId/items/:itemId/edit",
   "/goals",
   "/goals/create",
   "/goals/:goalId",
@@ -207,6 +216,37 @@ export const routes = (
       <Route path="/timers" component={lazy(() => import("./(app)/timers/index"))} />
       <Route path="/timers/create" component={lazy(() => import("./(app)/timers/create"))} />
       <Route path="/timers/:id/edit" component={lazy(() => import("./(app)/timers/[id]/edit"))} />
+      <Route
+        path="/projects"
+        component={lazy(() => import("./(app)/projects/index"))}
+        preload={() => void projectsPage(false)}
+      />
+      <Route path="/projects/create" component={lazy(() => import("./(app)/projects/create"))} />
+      <Route
+        path="/projects/:projectId"
+        component={lazy(() => import("./(app)/projects/[projectId]"))}
+        preload={({ params }) => void boardById(params.projectId!).catch(() => {})}
+      />
+      <Route
+        path="/projects/:projectId/edit"
+        component={lazy(() => import("./(app)/projects/[projectId].edit"))}
+      />
+      <Route
+        path="/projects/:projectId/archived"
+        component={lazy(() => import("./(app)/projects/[projectId].archived"))}
+      />
+      <Route
+        path="/projects/:projectId/items/create"
+        component={lazy(() => import("./(app)/projects/[projectId].items.create"))}
+      />
+      <Route
+        path="/projects/:projectId/items/:itemId"
+        component={lazy(() => import("./(app)/projects/[projectId].items.[itemId]"))}
+      />
+      <Route
+        path="/projects/:projectId/items/:itemId/edit"
+        component={lazy(() => import("./(app)/projects/[projectId].items.[itemId].edit"))}
+      />
       <Route
         path="/goals"
         component={lazy(() => import("./(app)/goals/index"))}

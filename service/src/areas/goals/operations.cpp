@@ -71,8 +71,8 @@ std::vector<Point> read_points(db::Connection& c, const std::string& account, co
 
 const std::vector<Point>& points_of(db::Connection& c, const std::string& account, const Goal& g,
                                     const Calendar& cal, PointsCache& cache) {
-  const auto key = g.source + "|" + g.metric_id.value_or("") + "|" + g.tag_id.value_or("") + "|" +
-                   g.nutrient_key.value_or("") + "|" +
+  const auto key = g.source + "|" + g.metric_id.value_or("") + "|" + g.project_id.value_or("") +
+                   "|" + g.tag_id.value_or("") + "|" + g.nutrient_key.value_or("") + "|" +
                    (g.measure == "count" || g.measure == "duration" ? "rows" : "days") + "|" +
                    g.starts_on + "|" + g.ends_on.value_or("");
   auto it = cache.find(key);
@@ -85,6 +85,13 @@ json::object tag_subject(db::Connection& c, const std::string& account, const st
   auto r = c.run("SELECT id, name FROM card_tags WHERE account_id = ? AND id = ?", {account, id});
   if (r.rows.empty()) throw not_found("Tag not found");
   return {{"id", r.rows.front().text(0)}, {"name", r.rows.front().text(1)}};
+}
+
+// The goal's project for display; null when it is gone.
+json::value project_of_goal(db::Connection& c, const std::string& account, const std::string& id) {
+  auto r = c.run("SELECT id, name FROM projects WHERE account_id = ? AND id = ?", {account, id});
+  if (r.rows.empty()) return nullptr;
+  return json::object{{"id", r.rows.front().text(0)}, {"name", r.rows.front().text(1)}};
 }
 
 json::object status_json(const Status& s) {
@@ -148,7 +155,7 @@ json::object goal_json(db::Connection& c, const std::string& account, const Goal
       {"endsOn", nullable(g.ends_on)},
       {"archivedAt", nullable(g.archived_at)},
       {"metric", metric},
-      {"project", nullptr},
+      {"project", g.project_id ? project_of_goal(c, account, *g.project_id) : json::value(nullptr)},
       {"tag", g.tag_id ? json::value(tag_subject(c, account, *g.tag_id)) : json::value(nullptr)},
       {"plan",
        g.plan_id ? fitness_subject(c, account, "workout_plans", *g.plan_id) : json::value(nullptr)},
@@ -165,11 +172,11 @@ Goal must_goal(Store& st, const std::string& id) {
   return *g;
 }
 
-// Ids of areas this service does not have yet name nothing of the caller's.
-void refuse_foreign_ids(Input& in) {
-  for (const char* f : {"projectId"}) {
-    if (in.id(f)) throw not_found("Not found.");
-  }
+// The caller's project, as a subject; another account's answers not_found.
+json::object project_subject(db::Connection& c, const std::string& account, const std::string& id) {
+  auto r = c.run("SELECT id, name FROM projects WHERE account_id = ? AND id = ?", {account, id});
+  if (r.rows.empty()) throw not_found("Project not found");
+  return {{"id", r.rows.front().text(0)}, {"name", r.rows.front().text(1)}};
 }
 
 // Reads the goal's fields from `o` over `g` (all of them when creating) and
@@ -196,8 +203,8 @@ void read_goal(db::Connection& c, const std::string& account, const json::object
       in.fail("source", "Set nutrition goals on the nutrition targets page.");
     g.source = source;
   }
-  refuse_foreign_ids(in);
   if (given("metricId")) g.metric_id = in.id("metricId");
+  if (given("projectId")) g.project_id = in.id("projectId");
   if (given("tagId")) g.tag_id = in.id("tagId");
   if (given("planId")) g.plan_id = in.id("planId");
   if (given("exerciseId")) g.exercise_id = in.id("exerciseId");
@@ -236,7 +243,8 @@ void read_goal(db::Connection& c, const std::string& account, const json::object
   }
   // The subject fields of other sources stay empty.
   if (g.source != "metric") g.metric_id.reset();
-  g.project_id.reset();
+  if (g.source != "metric") g.project_id.reset();
+  if (g.project_id) project_subject(c, account, *g.project_id);
   if (g.source != "review") g.tag_id.reset();
   if (g.source != "workout") g.plan_id.reset();
   if (g.source != "exercise") {
@@ -354,8 +362,8 @@ json::value list_goals(Services& s, const std::string& account, const json::obje
   if (f.source && !is_source_name(*f.source)) in.fail("source", "Choose a source");
   f.metric_id = in.id("metricId");
   f.tag_id = in.id("tagId");
+  f.project_id = in.id("projectId");
   f.untagged = in.flag("untagged").value_or(false);
-  refuse_foreign_ids(in);
   in.finish();
   const auto limit = metrics::page_limit(o, 50);
   f.offset = metrics::page_offset(s.secret_key, account, "goals", o);
@@ -385,7 +393,7 @@ json::value goal_subjects(Services& s, const std::string& account, const json::o
   auto tag_id = in.id("tagId");
   auto plan_id = in.id("planId");
   auto exercise_id = in.id("exerciseId");
-  refuse_foreign_ids(in);
+  auto project_id = in.id("projectId");
   in.finish();
   return read(s, account, [&](db::Connection& c, Store&, const Calendar&) {
     json::value metric = nullptr;
@@ -405,11 +413,13 @@ json::value goal_subjects(Services& s, const std::string& account, const json::o
       metric =
           json::object{{"id", m->id}, {"name", m->name}, {"unit", metrics::unit_json(m->unit)}};
     }
-    return json::value(json::object{{"metric", metric},
-                                    {"project", nullptr},
-                                    {"tag", tag},
-                                    {"plan", plan},
-                                    {"exercise", exercise}});
+    return json::value(
+        json::object{{"metric", metric},
+                     {"project", project_id ? json::value(project_subject(c, account, *project_id))
+                                            : json::value(nullptr)},
+                     {"tag", tag},
+                     {"plan", plan},
+                     {"exercise", exercise}});
   });
 }
 

@@ -35,7 +35,7 @@ class MetricSource final : public Source {
   std::vector<metrics::Sample> rows(db::Connection& c, const std::string& account, const Goal& goal,
                                     const Window& w) const override {
     if (!goal.metric_id) return {};
-    return metrics::Store(c, account).samples(*goal.metric_id, w.from, w.to);
+    return metrics::Store(c, account).samples(*goal.metric_id, w.from, w.to, goal.project_id);
   }
 
   std::vector<Point> points(db::Connection& c, const std::string& account, const Goal& goal,

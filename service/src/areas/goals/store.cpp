@@ -76,6 +76,10 @@ std::vector<Goal> Store::goals(const GoalFilter& f) {
     sql += " AND metric_id = ?";
     params.emplace_back(*f.metric_id);
   }
+  if (f.project_id) {
+    sql += " AND project_id = ?";
+    params.emplace_back(*f.project_id);
+  }
   if (f.tag_id) {
     sql += " AND tag_id = ?";
     params.emplace_back(*f.tag_id);

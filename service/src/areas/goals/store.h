@@ -31,7 +31,7 @@ struct Goal {
 
 struct GoalFilter {
   bool archived_only = false;
-  std::optional<std::string> source, metric_id, tag_id;
+  std::optional<std::string> source, metric_id, tag_id, project_id;
   bool untagged = false;
   std::size_t offset = 0;
   std::size_t limit = 50;

@@ -30,8 +30,10 @@ json::object metric_json(const Metric& m) {
       {"allowMultiplePerDay", m.allow_multiple},
       {"dailyAgg", m.daily_agg},
       {"statement", nullable(m.statement)},
-      {"projectId", nullptr},
-      {"project", nullptr},
+      {"projectId", nullable(m.project_id)},
+      {"project", m.project_id ? json::value(json::object{{"id", *m.project_id},
+                                                          {"name", m.project_name.value_or("")}})
+                               : json::value(nullptr)},
       {"goal", m.goal_id ? json::value(json::object{{"id", *m.goal_id}}) : json::value(nullptr)},
       {"schedule",
        m.schedule_id ? json::value(json::object{{"id", *m.schedule_id}}) : json::value(nullptr)},
@@ -46,9 +48,12 @@ json::object entry_json(const Entry& e, const Unit& unit) {
           {"occurredAt", e.occurred_at},
           {"value", value_json(e.value, unit)},
           {"note", e.note},
-          {"projectId", nullptr},
-          {"projectItemId", nullptr},
-          {"projectItem", nullptr},
+          {"projectId", nullable(e.project_id)},
+          {"projectItemId", nullable(e.project_item_id)},
+          {"projectItem", e.project_item_id && e.project_item_title
+                              ? json::value(json::object{{"id", *e.project_item_id},
+                                                         {"title", *e.project_item_title}})
+                              : json::value(nullptr)},
           {"createdAt", e.created_at}};
 }
 
@@ -67,6 +72,25 @@ auto write(Services& s, const std::string& account, F&& f) {
     Store store(c, account);
     return f(c, store);
   });
+}
+
+// The caller's project's name, if it exists.
+std::optional<std::string> project_of(db::Connection& c, const std::string& account,
+                                      const std::string& id) {
+  auto r = c.run("SELECT name FROM projects WHERE account_id = ? AND id = ?", {account, id});
+  if (r.rows.empty()) return std::nullopt;
+  return r.rows.front().text(0);
+}
+
+// The title of a card of the metric's project; any other card is not found.
+std::string card_of_project(db::Connection& c, const std::string& account,
+                            const std::optional<std::string>& project, const std::string& item) {
+  if (!project) throw not_found("Card not found");
+  auto r =
+      c.run("SELECT title FROM project_items WHERE account_id = ? AND project_id = ? AND id = ?",
+            {account, *project, item});
+  if (r.rows.empty()) throw not_found("Card not found");
+  return r.rows.front().text(0);
 }
 
 Metric must_metric(Store& store, const std::string& id) {
@@ -221,7 +245,7 @@ json::value list_metrics(Services& s, const std::string& account, const json::ob
   for (auto& ch : f.q) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   f.include_archived = in.flag("includeArchived").value_or(false);
   f.archived_only = in.flag("archivedOnly").value_or(false);
-  in.flag("unlinked");  // every metric is unlinked until projects exist
+  f.unlinked = in.flag("unlinked").value_or(false);
   f.unit_kind = in.text("unitKind");
   if (f.unit_kind && f.unit_kind->empty()) f.unit_kind.reset();
   if (f.unit_kind && !is_unit_kind(*f.unit_kind)) in.fail("unitKind", "Choose a unit kind");
@@ -292,9 +316,10 @@ json::value update_metric(Services& s, const std::string& account, const json::o
   auto statement = in.name("statement", 300, false);
   auto project = in.id("projectId");
   in.finish();
-  return write(s, account, [&](db::Connection&, Store& st) {
+  return write(s, account, [&](db::Connection& c, Store& st) {
     auto m = must_metric(st, id);
-    if (project) throw not_found("Project not found");
+    if (project && !project_of(c, account, *project)) throw not_found("Project not found");
+    if (o.contains("projectId")) m.project_id = project;
     Input checks(o);
     if (name) m.name = *name;
     if (description) m.description = *description;
@@ -307,6 +332,7 @@ json::value update_metric(Services& s, const std::string& account, const json::o
       m.unit = *unit;
     }
     if (archived) {
+      if (*archived) m.project_id.reset();  // archiving unlinks the metric from its project
       if (*archived && !m.archived_at) m.archived_at = clock::format_instant(clock::now());
       if (!*archived) m.archived_at.reset();
     }
@@ -448,7 +474,11 @@ SavedEntry save_entry(Services& s, const std::string& account, const json::objec
     auto value = entry_value(in, m.unit, true);
     e.occurred_at = in.instant("occurredAt").value_or(now);
     e.note = in.long_text("note", 10000).value_or("");
-    if (in.id("projectItemId")) throw not_found("Card not found");
+    e.project_id = m.project_id;
+    if (auto item = in.id("projectItemId")) {
+      e.project_item_title = card_of_project(c, account, m.project_id, *item);
+      e.project_item_id = item;
+    }
     e.request_id = in.id("requestId");
     in.finish();
     e.value = *value;
@@ -490,7 +520,7 @@ json::value log_entry(Services& s, const std::string& account, const json::objec
 json::value change_entry(Services& s, const std::string& account, const json::object& o) {
   const auto id = path_id(o, "metricId");
   const auto log_id = path_id(o, "logId");
-  return write(s, account, [&](db::Connection&, Store& st) {
+  return write(s, account, [&](db::Connection& c, Store& st) {
     auto m = must_metric(st, id);
     auto e = st.entry(id, log_id);
     if (!e) throw not_found("Entry not found");
@@ -499,7 +529,12 @@ json::value change_entry(Services& s, const std::string& account, const json::ob
       if (auto v = entry_value(in, m.unit, true)) e->value = *v;
     }
     if (auto note = in.long_text("note", 10000)) e->note = *note;
-    if (in.id("projectItemId")) throw not_found("Card not found");
+    if (in.has("projectItemId")) {
+      auto item = in.id("projectItemId");
+      e->project_item_title.reset();
+      if (item) e->project_item_title = card_of_project(c, account, e->project_id, *item);
+      e->project_item_id = item;
+    }
     in.finish();
     st.update_entry(*e);
     return json::value(entry_json(*e, m.unit));

@@ -41,7 +41,8 @@ constexpr const char* kMetricSelect =
     "  ORDER BY g.position, g.id LIMIT 1),"
     " (SELECT s.id FROM schedules s WHERE s.account_id = m.account_id AND s.metric_id = m.id"
     "  AND s.kind = 'metric' AND s.archived_at IS NULL ORDER BY s.created_at, s.id LIMIT 1),"
-    " u.id, u.account_id, u.code, u.name, u.symbol, u.kind, u.factor, u.offset_base"
+    " u.id, u.account_id, u.code, u.name, u.symbol, u.kind, u.factor, u.offset_base,"
+    " m.project_id, (SELECT p.name FROM projects p WHERE p.id = m.project_id)"
     " FROM metrics m JOIN units u ON u.id = m.unit_id";
 
 Metric metric_of(const db::Row& r) {
@@ -59,13 +60,18 @@ Metric metric_of(const db::Row& r) {
   m.goal_id = r.optional_text(10);
   m.schedule_id = r.optional_text(11);
   m.unit = unit_of(r, 12);
+  m.project_id = r.optional_text(20);
+  m.project_name = r.optional_text(21);
   return m;
 }
 
-constexpr const char* kEntryColumns = "id, metric_id, occurred_at, value, note, created_at";
+constexpr const char* kEntryColumns =
+    "id, metric_id, occurred_at, value, note, created_at, project_id, project_item_id,"
+    " (SELECT pi.title FROM project_items pi WHERE pi.id = metric_entries.project_item_id)";
 
 Entry entry_of(const db::Row& r) {
-  return {r.text(0), r.text(1), r.text(2), number_cell(r, 3), r.text(4), r.text(5)};
+  return {r.text(0), r.text(1),          r.text(2),          number_cell(r, 3), r.text(4),
+          r.text(5), r.optional_text(6), r.optional_text(7), r.optional_text(8)};
 }
 
 std::string like_pattern(const std::string& q) {
@@ -144,6 +150,7 @@ std::vector<Metric> Store::metrics(const MetricFilter& f) {
     sql += " AND u.kind = ?";
     params.emplace_back(*f.unit_kind);
   }
+  if (f.unlinked) sql += " AND m.project_id IS NULL";
   sql += " ORDER BY m.position, m.id LIMIT ? OFFSET ?";
   params.emplace_back(static_cast<std::int64_t>(f.limit));
   params.emplace_back(static_cast<std::int64_t>(f.offset));
@@ -170,10 +177,11 @@ void Store::insert_metric(Metric& m, const std::string& now) {
 void Store::update_metric(const Metric& m, const std::string& now) {
   c_.run(
       "UPDATE metrics SET name = ?, description = ?, unit_id = ?, allow_multiple = ?,"
-      " daily_agg = ?, statement = ?, archived_at = ?, updated_at = ?"
+      " daily_agg = ?, statement = ?, archived_at = ?, project_id = ?, updated_at = ?"
       " WHERE account_id = ? AND id = ?",
       {m.name, m.description, m.unit.id, static_cast<std::int64_t>(m.allow_multiple), m.daily_agg,
-       nullable(m.statement), nullable(m.archived_at), now, account_, m.id});
+       nullable(m.statement), nullable(m.archived_at), nullable(m.project_id), now, account_,
+       m.id});
   search::upsert_entry(c_, account_, search_entry(m, now));
 }
 
@@ -270,24 +278,26 @@ bool Store::insert_entry(const Entry& e) {
   const db::Value request = e.request_id ? db::Value(*e.request_id) : db::Value(nullptr);
   return c_.run(
                "INSERT INTO metric_entries (id, account_id, metric_id, occurred_at, value, note,"
-               " created_at, request_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"
+               " created_at, project_id, project_item_id, request_id)"
+               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
                " ON CONFLICT (account_id, request_id) DO NOTHING",
-               {e.id, account_, e.metric_id, e.occurred_at, e.value, e.note, e.created_at, request})
+               {e.id, account_, e.metric_id, e.occurred_at, e.value, e.note, e.created_at,
+                nullable(e.project_id), nullable(e.project_item_id), request})
              .affected > 0;
 }
 
 void Store::update_requested_entry(const Entry& e) {
   c_.run(
-      "UPDATE metric_entries SET metric_id = ?, value = ?, note = ? WHERE account_id = ?"
-      " AND request_id = ?",
-      {e.metric_id, e.value, e.note, account_, *e.request_id});
+      "UPDATE metric_entries SET metric_id = ?, value = ?, note = ?, project_item_id = ?"
+      " WHERE account_id = ? AND request_id = ?",
+      {e.metric_id, e.value, e.note, nullable(e.project_item_id), account_, *e.request_id});
 }
 
 void Store::update_entry(const Entry& e) {
   c_.run(
-      "UPDATE metric_entries SET value = ?, note = ? WHERE account_id = ? AND metric_id = ?"
-      " AND id = ?",
-      {e.value, e.note, account_, e.metric_id, e.id});
+      "UPDATE metric_entries SET value = ?, note = ?, project_item_id = ? WHERE account_id = ?"
+      " AND metric_id = ? AND id = ?",
+      {e.value, e.note, nullable(e.project_item_id), account_, e.metric_id, e.id});
 }
 
 bool Store::delete_entry(const std::string& metric_id, const std::string& id) {
@@ -298,10 +308,15 @@ bool Store::delete_entry(const std::string& metric_id, const std::string& id) {
 
 std::vector<Sample> Store::samples(const std::string& metric_id,
                                    const std::optional<std::string>& from,
-                                   const std::optional<std::string>& to) {
+                                   const std::optional<std::string>& to,
+                                   const std::optional<std::string>& project) {
   std::string sql =
       "SELECT occurred_at, value FROM metric_entries WHERE account_id = ? AND metric_id = ?";
   std::vector<db::Value> params{account_, metric_id};
+  if (project) {
+    sql += " AND project_id = ?";
+    params.emplace_back(*project);
+  }
   if (from) {
     sql += " AND occurred_at >= ?";
     params.emplace_back(*from);

@@ -26,6 +26,8 @@ struct Metric {
   std::string updated_at;
   std::optional<std::string> goal_id;      // the first unarchived goal on it
   std::optional<std::string> schedule_id;  // the first unarchived `metric` schedule for it
+  std::optional<std::string> project_id;   // set on a project's time metric
+  std::optional<std::string> project_name;
 };
 
 struct Entry {
@@ -35,6 +37,9 @@ struct Entry {
   double value = 0;
   std::string note;
   std::string created_at;
+  std::optional<std::string> project_id;  // time on a project, and the card it went to
+  std::optional<std::string> project_item_id;
+  std::optional<std::string> project_item_title;
   std::optional<std::string> request_id;  // the client's save id, unique in the account
 };
 
@@ -43,6 +48,7 @@ struct MetricFilter {
   bool include_archived = false;
   bool archived_only = false;
   std::optional<std::string> unit_kind;
+  bool unlinked = false;  // only metrics not tied to a project
   std::size_t offset = 0;
   std::size_t limit = 50;  // one more is read to know whether a page follows
 };
@@ -87,8 +93,10 @@ class Store {
   void update_requested_entry(const Entry& entry);
   bool delete_entry(const std::string& metric_id, const std::string& id);
   // Entries whose instant lies in [from, to), ascending; bounds optional.
+  // Only entries tied to `project` when it is given.
   std::vector<Sample> samples(const std::string& metric_id, const std::optional<std::string>& from,
-                              const std::optional<std::string>& to);
+                              const std::optional<std::string>& to,
+                              const std::optional<std::string>& project = std::nullopt);
   // Another entry of the metric in [from, to) than `except`.
   bool entry_between(const std::string& metric_id, const std::string& from, const std::string& to,
                      const std::string& except);

@@ -5,7 +5,7 @@ namespace qv::schedules {
 const std::vector<SubjectField>& subject_fields() {
   static const std::vector<SubjectField> all{
       {"metricId", "metric_id", "metrics", ""},
-      {"projectId", "project_id", "", ""},
+      {"projectId", "project_id", "projects", ""},
       {"planId", "plan_id", "", ""},
       {"tagId", "tag_id", "", ""},
       {"noteFolderId", "note_folder_id", "note_folders", "deleted_at IS NULL"},
@@ -26,7 +26,7 @@ SubjectField field(std::string_view name) {
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> all{
       {"metric", "Record a metric", 15, true, {field("metricId")}, "Choose a metric"},
-      {"project", "Work on a project", 60, false, {field("projectId")}, "Choose a project"},
+      {"project", "Work on a project", 60, true, {field("projectId")}, "Choose a project"},
       {"workout", "Work out", 60, false, {field("planId")}, std::nullopt},
       {"review", "Review flashcards", 20, false, {field("tagId")}, std::nullopt},
       {"note", "Write a note", 30, true, {field("noteFolderId")}, std::nullopt},

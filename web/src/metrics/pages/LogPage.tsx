@@ -1,5 +1,5 @@
 import { A, createAsync, useNavigate, useParams, useSearchParams } from "@solidjs/router";
-import { For, Show } from "solid-js";
+import { createSignal, For, Show } from "solid-js";
 import { Temporal } from "temporal-polyfill";
 import { orUndefinedIfNotFound } from "../../lib/core/api/errors";
 import { usePreferences } from "../../lib/core/prefs/preferences";
@@ -12,6 +12,8 @@ import { logPrefill } from "../prefill";
 import { NotFound } from "../common";
 import { MetricMissing } from "./MetricFormPage";
 import type { Entry, Metric } from "../types";
+import { boardById } from "../../projects/data";
+import type { Card } from "../../projects/types";
 import "../metrics.css";
 
 interface Values extends Record<string, unknown> {
@@ -28,9 +30,13 @@ export default function LogPage() {
   const loaded = createAsync(async () => {
     const metric = await orUndefinedIfNotFound(metricById(params.metricId!));
     if (!metric) return "missing" as const;
-    if (!params.logId) return { metric, entry: undefined };
+    // A project's time metric offers the project's cards.
+    const cards = metric.projectId
+      ? ((await boardById(metric.projectId).catch(() => undefined))?.items ?? [])
+      : [];
+    if (!params.logId) return { metric, entry: undefined, cards };
     const entry = await orUndefinedIfNotFound(entryById(params.metricId!, params.logId));
-    return entry ? { metric, entry } : ("no-entry" as const);
+    return entry ? { metric, entry, cards } : ("no-entry" as const);
   });
   return (
     <Show when={loaded()} keyed>
@@ -45,16 +51,17 @@ export default function LogPage() {
             backLabel="Back to History"
           />
         ) : (
-          <LogForm metric={l.metric} entry={l.entry} />
+          <LogForm metric={l.metric} entry={l.entry} cards={l.cards} />
         )
       }
     </Show>
   );
 }
 
-function LogForm(props: { metric: Metric; entry?: Entry }) {
+function LogForm(props: { metric: Metric; entry?: Entry; cards: Card[] }) {
   const m = props.metric;
   const e = props.entry;
+  const [cardId, setCardId] = createSignal(e?.projectItemId ?? "");
   const navigate = useNavigate();
   const [search] = useSearchParams();
   const prefs = usePreferences();
@@ -119,7 +126,11 @@ function LogForm(props: { metric: Metric; entry?: Entry }) {
             : parseNumberEntry(v.number)!;
       const note = v.note.trim() ? v.note : undefined;
       if (e) {
-        await changeEntry(m.id, e.id, { value, note: v.note });
+        await changeEntry(m.id, e.id, {
+          value,
+          note: v.note,
+          ...(m.projectId ? { projectItemId: cardId() || null } : {}),
+        });
       } else {
         const occurredAt = whenChanged
           ? Temporal.PlainDateTime.from(v.when)
@@ -131,6 +142,7 @@ function LogForm(props: { metric: Metric; entry?: Entry }) {
           value,
           ...(note ? { note } : {}),
           ...(occurredAt ? { occurredAt } : {}),
+          ...(cardId() ? { projectItemId: cardId() } : {}),
         });
       }
       navigate(`/metrics/${m.id}`);
@@ -250,6 +262,23 @@ function LogForm(props: { metric: Metric; entry?: Entry }) {
             />
           )}
         </Field>
+        <Show when={m.projectId}>
+          <div class="field">
+            <label for="log-card">Card</label>
+            <p id="log-card-desc" class="field-description">
+              Which card this time was spent on.
+            </p>
+            <select
+              id="log-card"
+              aria-describedby="log-card-desc"
+              value={cardId()}
+              onChange={(ev) => setCardId(ev.currentTarget.value)}
+            >
+              <option value="">The project in general</option>
+              <For each={props.cards}>{(c) => <option value={c.id}>{c.title}</option>}</For>
+            </select>
+          </div>
+        </Show>
         <div class="row">
           <button type="submit" class="button primary" disabled={form.submitting()}>
             {e ? "Save entry" : "Log"}

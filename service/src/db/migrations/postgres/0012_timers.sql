@@ -1,5 +1,5 @@
--- Timer presets of an account, and the request id that makes a timer's save
--- land once. A preset's metric link is cleared when the metric goes.
+-- Timer presets of an account. A preset's metric link is cleared when the metric goes;
+-- the request id that makes a timer's save land once is on metric entries (0011).
 CREATE TABLE timer_presets (
   id TEXT PRIMARY KEY,
   account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
@@ -16,5 +16,3 @@ CREATE TABLE timer_presets (
 );
 CREATE INDEX timer_presets_account ON timer_presets(account_id, created_at, id);
 
-ALTER TABLE metric_entries ADD COLUMN request_id TEXT;
-CREATE UNIQUE INDEX metric_entries_request ON metric_entries(account_id, request_id);

@@ -19,6 +19,7 @@ import { timeZoneChoices, weekdayNames } from "../../../lib/core/records/dates";
 import { ToggleSwitch } from "../../../ui/Switch";
 import { FlashcardsSettings } from "../../../flashcards/SettingsSection";
 import { TimerSettings } from "../../../timers/SettingsSection";
+import { ProjectsSettings } from "../../../projects/SettingsSection";
 
 const [collapsed, setCollapsed] = createSignal<Set<string>>(new Set());
 
@@ -269,6 +270,7 @@ export default function SettingsPage() {
     "links",
     "navigation",
     "dashboard",
+    "projects",
     "flashcards",
     "schedule",
   ];
@@ -380,6 +382,14 @@ export default function SettingsPage() {
           description="Drag tiles to rearrange them while customizing the dashboard. Turn off to keep the order fixed; you can still add and remove tiles."
           path="dashboard.reorderable"
         />
+      </Section>
+      <Section
+        id="projects"
+        title="Projects"
+        texts="Default columns The columns a new project starts with Add column"
+        query={search()}
+      >
+        <ProjectsSettings />
       </Section>
       <Section
         id="flashcards"

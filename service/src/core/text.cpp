@@ -1,9 +1,9 @@
-#include "areas/notes/text.h"
+#include "core/text.h"
 
 #include <locale.h>
 #include <wctype.h>
 
-namespace qv::notes::text {
+namespace qv::text {
 
 namespace {
 
@@ -124,4 +124,4 @@ std::string cut(std::string_view s, std::size_t max) {
   return std::string(s);
 }
 
-}  // namespace qv::notes::text
+}  // namespace qv::text
