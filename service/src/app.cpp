@@ -11,6 +11,7 @@
 #include "areas/account/routes.h"
 #include "areas/beacon/routes.h"
 #include "areas/cards/routes.h"
+#include "areas/exports/routes.h"
 #include "areas/files/routes.h"
 #include "areas/goals/operations.h"
 #include "areas/metrics/routes.h"
@@ -95,6 +96,7 @@ App::App(Services& services)
   metrics::add_routes(api_, services_);
   goals::add_routes(api_, services_);
   schedules::add_routes(api_, services_);
+  exports::add_routes(api_, services_);
 }
 
 namespace {

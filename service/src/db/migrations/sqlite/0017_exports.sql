@@ -1,0 +1,30 @@
+-- Account exports: one row per requested archive. A pending row is work for
+-- the export runner, which claims it by setting claimed_until (a lease it
+-- renews while writing); a lease that lapses (the process stopped) makes the
+-- row claimable again, so a job survives a restart. An account has at most
+-- one pending export (the partial unique index). A ready export's archive
+-- lives in the object store under object_key until expires_at; deleting the
+-- row (a newer export, expiry, the account's deletion) queues the bytes.
+CREATE TABLE exports (
+  id TEXT PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  status TEXT NOT NULL CHECK (status IN ('pending', 'ready', 'failed')),
+  progress REAL NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL,
+  claimed_until TEXT,
+  finished_at TEXT,
+  object_key TEXT UNIQUE,
+  size INTEGER,
+  file_count INTEGER,
+  expires_at TEXT,
+  error TEXT
+);
+CREATE UNIQUE INDEX exports_one_pending ON exports(account_id) WHERE status = 'pending';
+CREATE INDEX exports_account ON exports(account_id, created_at);
+CREATE INDEX exports_pending ON exports(created_at) WHERE status = 'pending';
+CREATE TRIGGER exports_queue_object_deletion AFTER DELETE ON exports
+WHEN OLD.object_key IS NOT NULL
+BEGIN
+  INSERT OR IGNORE INTO object_deletions (object_key, queued_at)
+  VALUES (OLD.object_key, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'));
+END;
