@@ -18,7 +18,8 @@ async function waitFor(client, id, { status = "ready", tries = 400 } = {}) {
     if (last && last.status !== "pending") break;
     await new Promise((res) => setTimeout(res, 50));
   }
-  assert.equal(last?.status, status, JSON.stringify(last));
+  const log = client.service.output().split("\n").filter((l) => l.includes("export failed"));
+  assert.equal(last?.status, status, JSON.stringify(last) + log.join("\n"));
   return last;
 }
 

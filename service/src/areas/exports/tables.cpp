@@ -1,5 +1,6 @@
 #include <boost/json.hpp>
 #include <charconv>
+#include <map>
 
 #include "areas/exports/part.h"
 
@@ -67,8 +68,10 @@ std::uint64_t count_rows(db::Connection& c, const std::string& account, const Ta
 std::int64_t write_table(ExportContext& ctx, const TableSpec& t) {
   const auto dialect = ctx.s.db.dialect();
   std::vector<Column> columns;
+  std::map<std::string, Column::Kind> kinds;
   ctx.s.db.read([&](db::Connection& c) {
     for (auto& col : columns_of(c, dialect, t.table)) {
+      kinds[col.name] = col.kind;
       bool omitted = col.name == "account_id";
       for (const auto& o : t.omit) omitted = omitted || o == col.name;
       if (!omitted) columns.push_back(std::move(col));
@@ -109,7 +112,12 @@ std::int64_t write_table(ExportContext& ctx, const TableSpec& t) {
     position.clear();
     const auto& last = rows.back();
     for (std::size_t i = 0; i < t.key.size(); ++i) {
-      position.emplace_back(last.is_null(i) ? db::Value(nullptr) : db::Value(last.text(i)));
+      if (last.is_null(i))
+        position.emplace_back(nullptr);
+      else if (kinds[t.key[i]] == Column::Kind::integer)
+        position.emplace_back(last.integer(i));
+      else
+        position.emplace_back(last.text(i));
     }
   }
   ctx.zip.end();

@@ -35,13 +35,14 @@ std::map<std::string, FolderPaths::Folder> load_folders(ExportContext& ctx) {
   }
 }
 
-template <class Row>
-std::vector<Row> notes_page(ExportContext& ctx, std::int64_t after_seq, const std::string& cols) {
+// Column 0 is the id (the page's position), the rest `cols`.
+std::vector<db::Row> notes_page(ExportContext& ctx, const std::string& after,
+                                const std::string& cols) {
   return ctx.s.db.read_value([&](db::Connection& c) {
     return c
-        .run("SELECT seq, " + cols +
-                 " FROM notes WHERE account_id = ? AND seq > ? ORDER BY seq LIMIT ?",
-             {ctx.account_id, after_seq, kPage})
+        .run("SELECT id, " + cols +
+                 " FROM notes WHERE account_id = ? AND id > ? ORDER BY id LIMIT ?",
+             {ctx.account_id, after, kPage})
         .rows;
   });
 }
@@ -59,9 +60,9 @@ AreaPart notes_part() {
   part.write = [](ExportContext& ctx) {
     FolderPaths folders(ctx.names, load_folders(ctx));
     std::map<std::string, std::string> paths;  // note id -> entry path
-    for (std::int64_t after = 0;;) {
-      const auto rows =
-          notes_page<db::Row>(ctx, after, "id, folder_id, title, body, deleted_at IS NOT NULL");
+    for (std::string after;;) {
+      const auto rows = notes_page(
+          ctx, after, "id, folder_id, title, body, CASE WHEN deleted_at IS NULL THEN 0 ELSE 1 END");
       for (const auto& r : rows) {
         const auto folder = folders.path(r.flag(5) ? "notes-trash" : "notes", r.optional_text(2));
         const auto path = ctx.names.add(folder, r.text(3), false, ".md");
@@ -70,12 +71,12 @@ AreaPart notes_part() {
       }
       ctx.advance(rows.size());
       if (rows.size() < static_cast<std::size_t>(kPage)) break;
-      after = rows.back().integer(0);
+      after = rows.back().text(0);
     }
     ctx.zip.begin("data/notes.jsonl");
     std::int64_t count = 0;
-    for (std::int64_t after = 0;;) {
-      const auto rows = notes_page<db::Row>(
+    for (std::string after;;) {
+      const auto rows = notes_page(
           ctx, after, "id, folder_id, title, aliases, version, created_at, updated_at, deleted_at");
       std::map<std::string, boost::json::array> tags;
       if (!rows.empty()) {
@@ -116,7 +117,7 @@ AreaPart notes_part() {
       count += static_cast<std::int64_t>(rows.size());
       ctx.advance(rows.size());
       if (rows.size() < static_cast<std::size_t>(kPage)) break;
-      after = rows.back().integer(0);
+      after = rows.back().text(0);
     }
     ctx.zip.end();
     for (const auto& t : kTables) write_table(ctx, t);
