@@ -2,6 +2,7 @@ import { Route, type RoutePreloadFuncArgs } from "@solidjs/router";
 import { lazy } from "solid-js";
 import { authGuard, authGuest, setGuardTarget } from "../lib/core/auth/session";
 import { accountOverview } from "../account/data";
+import { registerExportCommands } from "../account/export/commands";
 import { goalById, goalsPage } from "../goals/data";
 import { registerMetricsCommands } from "../metrics/commands";
 import { metricById, metricsPage } from "../metrics/data";
@@ -18,6 +19,7 @@ const patterns = [
   "/account/settings",
   "/account/shortcuts",
   "/account/delete",
+  "/account/export",
   "/notes",
   "/notes/trash",
   "/notes/tags",
@@ -56,6 +58,7 @@ const patterns = [
 ];
 
 registerMetricsCommands();
+registerExportCommands();
 
 export function canonicalPath(pathname: string): string {
   return canonicalise(patterns, pathname);
@@ -81,6 +84,7 @@ export const routes = (
         path="/account/shortcuts"
         component={lazy(() => import("./(app)/account/shortcuts"))}
       />
+      <Route path="/account/export" component={lazy(() => import("./(app)/account/export"))} />
       <Route
         path="/account/delete"
         component={lazy(() => import("./(app)/account/delete"))}

@@ -261,7 +261,16 @@ function NavigationSection() {
 
 export default function SettingsPage() {
   const [search, setSearch] = createSignal("");
-  const ids = ["theme", "time", "install", "links", "navigation", "dashboard", "flashcards", "schedule"];
+  const ids = [
+    "theme",
+    "time",
+    "install",
+    "links",
+    "navigation",
+    "dashboard",
+    "flashcards",
+    "schedule",
+  ];
   const allCollapsed = () => ids.every((id) => collapsed().has(id));
   return (
     <div class="page narrow">
