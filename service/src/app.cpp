@@ -3,15 +3,18 @@
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <boost/json.hpp>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 
+#include "areas/account/account_store.h"
 #include "areas/account/routes.h"
 #include "areas/beacon/routes.h"
 #include "areas/cards/routes.h"
 #include "areas/exports/routes.h"
+#include "areas/feedback/routes.h"
 #include "areas/files/routes.h"
 #include "areas/goals/operations.h"
 #include "areas/metrics/routes.h"
@@ -87,6 +90,13 @@ App::App(Services& services)
       web_root_(services.settings.web_root, image_origin(services.settings)),
       local_objects_(dynamic_cast<objects::LocalStore*>(services.objects)),
       client_address_(trusted_proxies(services.settings)) {
+  api_.set_admin_check([&services](const http::Principal& p) {
+    const auto found = services.db.read_value(
+        [&](db::Connection& c) { return account::find_by_id(c, p.account_id); });
+    if (!found) return false;
+    const auto granted = services.permissions.of(*found);
+    return std::find(granted.begin(), granted.end(), "administer") != granted.end();
+  });
   auth::add_routes(api_, services_);
   account::add_routes(api_, services_);
   beacon::add_routes(api_, services_);
@@ -97,6 +107,7 @@ App::App(Services& services)
   goals::add_routes(api_, services_);
   schedules::add_routes(api_, services_);
   exports::add_routes(api_, services_);
+  feedback::add_routes(api_, services_);
 }
 
 namespace {

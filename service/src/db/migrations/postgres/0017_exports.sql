@@ -34,3 +34,35 @@ END
 $$;
 CREATE TRIGGER exports_queue_object_deletion AFTER DELETE ON exports
   FOR EACH ROW EXECUTE FUNCTION exports_queue_object_deletion();
+
+-- Feedback threads. A thread outlives its author (account_id becomes NULL:
+-- "deleted account"). user_seen_at is the author's read mark, staff_seen_at
+-- the one mark the staff share; last_author_at and last_staff_at are the
+-- newest entries from each side, so unread counts need no scan of replies.
+CREATE TABLE feedback (
+  id TEXT PRIMARY KEY,
+  account_id TEXT REFERENCES accounts(id) ON DELETE SET NULL,
+  category TEXT NOT NULL CHECK (category IN ('bug', 'feature_idea', 'general', 'poll_item')),
+  app TEXT NOT NULL DEFAULT '',
+  message TEXT NOT NULL,
+  status TEXT NOT NULL DEFAULT 'new' CHECK (status IN ('new', 'reviewed', 'archived')),
+  poll_item_id TEXT,
+  reply_count INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL,
+  last_author_at TEXT NOT NULL,
+  last_staff_at TEXT,
+  user_seen_at TEXT,
+  staff_seen_at TEXT
+);
+CREATE INDEX feedback_account ON feedback(account_id, created_at);
+CREATE INDEX feedback_inbox ON feedback(created_at);
+
+CREATE TABLE feedback_replies (
+  id TEXT PRIMARY KEY,
+  feedback_id TEXT NOT NULL REFERENCES feedback(id) ON DELETE CASCADE,
+  account_id TEXT REFERENCES accounts(id) ON DELETE SET NULL,
+  from_admin INTEGER NOT NULL,
+  message TEXT NOT NULL,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX feedback_replies_thread ON feedback_replies(feedback_id, created_at);
