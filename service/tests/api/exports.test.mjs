@@ -64,6 +64,7 @@ test("an export holds notes and files byte for byte, a manifest, and no secrets"
     const text = Buffer.from("hello ".repeat(10_000));
     await uploadFile(ada, "notes.txt", text);
 
+    await ada.post("/api/feedback", { category: "general", message: "Lovely" });
     const first = await ada.post("/api/account/exports");
     assert.equal(first.status, 201);
     assert.equal(first.json.status, "pending");
@@ -117,6 +118,8 @@ test("an export holds notes and files byte for byte, a manifest, and no secrets"
     const notes = zip["data/notes.jsonl"].bytes.toString().trim().split("\n").map((l) => JSON.parse(l));
     assert.equal(notes.length, 2);
     assert.ok(notes.every((n) => mds.includes(n.path)));
+    const feedback = JSON.parse(zip["feedback.jsonl"].bytes.toString().trim());
+    assert.equal(feedback.message, "Lovely");
     const account = JSON.parse(zip["account.json"].bytes);
     assert.equal(account.email, ada.account.email);
 
