@@ -3,6 +3,7 @@ import { lazy } from "solid-js";
 import { authGuard, authGuest, setGuardTarget } from "../lib/core/auth/session";
 import { accountOverview } from "../account/data";
 import { registerExportCommands } from "../account/export/commands";
+import { registerFeedbackCommands } from "../feedback/commands";
 import { goalById, goalsPage } from "../goals/data";
 import { registerMetricsCommands } from "../metrics/commands";
 import { metricById, metricsPage } from "../metrics/data";
@@ -20,6 +21,9 @@ const patterns = [
   "/account/shortcuts",
   "/account/delete",
   "/account/export",
+  "/feedback",
+  "/feedback/mine",
+  "/feedback/:id",
   "/notes",
   "/notes/trash",
   "/notes/tags",
@@ -59,6 +63,7 @@ const patterns = [
 
 registerMetricsCommands();
 registerExportCommands();
+registerFeedbackCommands();
 
 export function canonicalPath(pathname: string): string {
   return canonicalise(patterns, pathname);
@@ -90,6 +95,9 @@ export const routes = (
         component={lazy(() => import("./(app)/account/delete"))}
         preload={() => void accountOverview()}
       />
+      <Route path="/feedback" component={lazy(() => import("./(app)/feedback/index"))} />
+      <Route path="/feedback/mine" component={lazy(() => import("./(app)/feedback/mine"))} />
+      <Route path="/feedback/:id" component={lazy(() => import("./(app)/feedback/[id]"))} />
       <Route path="/notes/graph" component={lazy(() => import("./(app)/notes/graph"))} />
       <Route path="/notes" component={lazy(() => import("./(app)/notes/layout"))}>
         <Route path="/" component={lazy(() => import("./(app)/notes/index"))} />
