@@ -21,6 +21,8 @@ const patterns = [
   "/account/shortcuts",
   "/account/delete",
   "/account/export",
+  "/admin",
+  "/admin/feedback",
   "/feedback",
   "/feedback/mine",
   "/feedback/:id",
@@ -95,6 +97,9 @@ export const routes = (
         component={lazy(() => import("./(app)/account/delete"))}
         preload={() => void accountOverview()}
       />
+      <Route path="/admin" component={lazy(() => import("./(app)/admin/index"))} />
+      <Route path="/admin/feedback" component={lazy(() => import("./(app)/admin/feedback"))} />
+      <Route path="/admin/*rest" component={lazy(() => import("./(app)/admin/[...rest]"))} />
       <Route path="/feedback" component={lazy(() => import("./(app)/feedback/index"))} />
       <Route path="/feedback/mine" component={lazy(() => import("./(app)/feedback/mine"))} />
       <Route path="/feedback/:id" component={lazy(() => import("./(app)/feedback/[id]"))} />

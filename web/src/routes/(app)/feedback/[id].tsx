@@ -59,18 +59,22 @@ export default function FeedbackThreadPage() {
                 <h1>Feedback</h1>
                 <p class="lead">Your message and the replies to it.</p>
                 <p class="muted">{t().feedback.email ?? "deleted account"}</p>
-                <ol class="conversation stack">
+                <ol class="conversation stack" style={{ "list-style": "none", padding: 0 }}>
                   <li class="card">
                     <strong>{label(false)}</strong>{" "}
                     <span class="muted">{new Date(t().feedback.createdAt).toLocaleString()}</span>
-                    <p class="message-text">{t().feedback.message}</p>
+                    <p class="message-text" style={{ "white-space": "pre-wrap" }}>
+                      {t().feedback.message}
+                    </p>
                   </li>
                   <For each={t().replies}>
                     {(r) => (
                       <li class="card">
                         <strong>{label(r.fromAdmin)}</strong>{" "}
                         <span class="muted">{new Date(r.createdAt).toLocaleString()}</span>
-                        <p class="message-text">{r.message}</p>
+                        <p class="message-text" style={{ "white-space": "pre-wrap" }}>
+                          {r.message}
+                        </p>
                       </li>
                     )}
                   </For>
