@@ -89,6 +89,13 @@ describe("administration", () => {
     await staff.getByLabel("Reply").press("Enter");
     await staff.locator(".message-text", { hasText: "Good idea, planned" }).waitFor();
 
+    await staff.getByRole("button", { name: "Mark reviewed" }).click();
+    await staff.getByRole("button", { name: "Mark new" }).waitFor();
+    assert.equal(await staff.getByRole("button", { name: "Mark reviewed" }).count(), 0);
+    await staff.getByText("Not seen").waitFor();
+    await staff.goto(`${service.origin}/account/settings`);
+    await staff.getByRole("link", { name: "Open Admin" }).waitFor();
+
     await author.goto(`${service.origin}/feedback/mine`);
     await author.getByText("New reply").waitFor();
   });

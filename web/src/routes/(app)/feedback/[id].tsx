@@ -2,7 +2,8 @@ import { A, createAsync, useParams, useSearchParams } from "@solidjs/router";
 import { For, Show, createEffect, createSignal } from "solid-js";
 import { accountOverview } from "../../../account/data";
 import { displayMessage } from "../../../lib/core/api/errors";
-import { feedbackThread, markSeen, replyTo } from "../../../feedback/data";
+import { setFeedbackStatus } from "../../../admin/data";
+import { feedbackThread, markSeen, replyTo, type Status } from "../../../feedback/data";
 
 export default function FeedbackThreadPage() {
   const params = useParams();
@@ -59,6 +60,35 @@ export default function FeedbackThreadPage() {
                 <h1>Feedback</h1>
                 <p class="lead">Your message and the replies to it.</p>
                 <p class="muted">{t().feedback.email ?? "deleted account"}</p>
+                <Show when={fromAdmin() && !viewerIsAuthor()}>
+                  <div class="row">
+                    <For
+                      each={
+                        [
+                          ["reviewed", "Mark reviewed"],
+                          ["archived", "Archive"],
+                          ["new", "Mark new"],
+                        ] as [Status, string][]
+                      }
+                    >
+                      {([status, label]) => (
+                        <Show when={t().feedback.status !== status}>
+                          <button
+                            type="button"
+                            class="button"
+                            onClick={() =>
+                              void setFeedbackStatus(t().feedback.id, status).catch((error) =>
+                                setProblem(displayMessage(error)),
+                              )
+                            }
+                          >
+                            {label}
+                          </button>
+                        </Show>
+                      )}
+                    </For>
+                  </div>
+                </Show>
                 <ol class="conversation stack" style={{ "list-style": "none", padding: 0 }}>
                   <li class="card">
                     <strong>{label(false)}</strong>{" "}
@@ -72,6 +102,12 @@ export default function FeedbackThreadPage() {
                       <li class="card">
                         <strong>{label(r.fromAdmin)}</strong>{" "}
                         <span class="muted">{new Date(r.createdAt).toLocaleString()}</span>
+                        <Show when={fromAdmin() && !viewerIsAuthor() && r.fromAdmin}>
+                          {" "}
+                          <span class="muted">
+                            {(t().feedback.userSeenAt ?? "") > r.createdAt ? "Seen" : "Not seen"}
+                          </span>
+                        </Show>
                         <p class="message-text" style={{ "white-space": "pre-wrap" }}>
                           {r.message}
                         </p>
