@@ -106,6 +106,10 @@ test("an export holds notes and files byte for byte, a manifest, and no secrets"
     assert.ok(mds.some((n) => zip[n].bytes.toString() === "# Heading\n\nBody ✓ 🙂"));
     assert.ok(Object.values(zip).every((e) => e.utf8), "every name is flagged UTF-8");
 
+    // Every area on board writes its tables, even when empty.
+    for (const table of ["cards", "metrics", "goals", "schedules", "workouts", "diagrams", "chats", "chat_messages"]) {
+      assert.ok(zip[`data/${table}.jsonl`], `data/${table}.jsonl`);
+    }
     const manifest = JSON.parse(zip["manifest.json"].bytes);
     assert.equal(manifest.format, 1);
     for (const e of manifest.entries) {

@@ -12,11 +12,14 @@ AreaPart metrics_part();
 AreaPart goals_part();
 AreaPart schedules_part();
 AreaPart feedback_part();
+AreaPart fitness_part();
+AreaPart diagrams_part();
+AreaPart chats_part();
 
 const std::vector<AreaPart>& area_parts() {
-  static const std::vector<AreaPart> parts{account_part(),   notes_part(),   files_part(),
-                                           cards_part(),     metrics_part(), goals_part(),
-                                           schedules_part(), feedback_part()};
+  static const std::vector<AreaPart> parts{
+      account_part(),   notes_part(),   files_part(),    cards_part(), metrics_part(), goals_part(),
+      schedules_part(), fitness_part(), diagrams_part(), chats_part(), feedback_part()};
   return parts;
 }
 

@@ -6,10 +6,16 @@
 #include "areas/schedules/kinds.h"
 #include "areas/notes/text.h"
 #include "core/clock.h"
+#include "search/entries.h"
 
 namespace qv::schedules {
 
 namespace {
+
+// A schedule in the search index: its name.
+search::Entry search_entry(const Schedule& s, const std::string& updated_at) {
+  return {"schedule", s.id, s.name, std::nullopt, std::nullopt, updated_at};
+}
 
 constexpr const char* kColumns =
     "s.id, s.name, s.kind, s.metric_id, s.project_id, s.plan_id, s.tag_id, s.note_folder_id,"
@@ -136,11 +142,13 @@ void Store::insert(const Schedule& s) {
       " by_monthday, time_of_day, starts_on, ends_on, week_start_day, archived_at, created_at,"
       " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       v);
+  search::upsert_entry(c_, account_, search_entry(s, s.updated_at));
 }
 
 void Store::update(const Schedule& s) {
   auto v = record_values(s);
-  v.push_back(now());
+  const auto at = now();
+  v.push_back(at);
   v.push_back(account_);
   v.push_back(s.id);
   c_.run(
@@ -150,9 +158,11 @@ void Store::update(const Schedule& s) {
       " ends_on = ?, week_start_day = ?, archived_at = ?, updated_at = ?"
       " WHERE account_id = ? AND id = ?",
       v);
+  search::upsert_entry(c_, account_, search_entry(s, at));
 }
 
 bool Store::remove(const std::string& id) {
+  search::remove_entry(c_, account_, "schedule", id);
   return c_.run("DELETE FROM schedules WHERE account_id = ? AND id = ?", {account_, id}).affected >
          0;
 }

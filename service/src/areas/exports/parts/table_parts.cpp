@@ -25,3 +25,27 @@ AreaPart schedules_part() {
 }
 
 }  // namespace qv::exports
+
+namespace qv::exports {
+
+AreaPart fitness_part() {
+  return tables_part("fitness", {{"exercises"},
+                                 {"exercise_options"},
+                                 {"workout_plans"},
+                                 {"plan_exercises"},
+                                 {"plan_sets"},
+                                 {"workouts"},
+                                 {"workout_exercises"},
+                                 {"set_logs"}});
+}
+
+AreaPart diagrams_part() { return tables_part("diagrams", {{"diagrams", {"id"}, {"name_key"}}}); }
+
+AreaPart chats_part() {
+  return tables_part("chats", {{"chat_folders"},
+                               {"chats"},
+                               {"chat_messages"},
+                               {"chat_message_files", {"message_id", "file_id"}}});
+}
+
+}  // namespace qv::exports

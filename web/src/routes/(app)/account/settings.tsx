@@ -346,13 +346,22 @@ export default function SettingsPage() {
           </Show>
         </Section>
       </Show>
-      <Section id="links" title="Links" texts="Account Admin" query={search()}>
+      <Section id="links" title="Links" texts="Account Documentation Admin" query={search()}>
         <div class="manage-row">
           <div>
             <h3>Account</h3>
             <p class="muted">Your name, sign-out and account deletion.</p>
           </div>
           <a class="button" href="/account">
+            Open
+          </a>
+        </div>
+        <div class="manage-row">
+          <div>
+            <h3>Documentation</h3>
+            <p class="muted">Guides for each part of Quorvantis.</p>
+          </div>
+          <a class="button" href="/docs" aria-label="Open Documentation">
             Open
           </a>
         </div>
