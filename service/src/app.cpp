@@ -3,14 +3,18 @@
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <boost/json.hpp>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 
+#include "areas/account/account_store.h"
 #include "areas/account/routes.h"
 #include "areas/beacon/routes.h"
 #include "areas/cards/routes.h"
+#include "areas/exports/routes.h"
+#include "areas/feedback/routes.h"
 #include "areas/chats/routes.h"
 #include "areas/diagrams/routes.h"
 #include "areas/files/routes.h"
@@ -94,6 +98,13 @@ App::App(Services& services)
       web_root_(services.settings.web_root, image_origin(services.settings)),
       local_objects_(dynamic_cast<objects::LocalStore*>(services.objects)),
       client_address_(trusted_proxies(services.settings)) {
+  api_.set_admin_check([&services](const http::Principal& p) {
+    const auto found = services.db.read_value(
+        [&](db::Connection& c) { return account::find_by_id(c, p.account_id); });
+    if (!found) return false;
+    const auto granted = services.permissions.of(*found);
+    return std::find(granted.begin(), granted.end(), "administer") != granted.end();
+  });
   auth::add_routes(api_, services_);
   account::add_routes(api_, services_);
   beacon::add_routes(api_, services_);
@@ -107,6 +118,8 @@ App::App(Services& services)
   goals::add_routes(api_, services_);
   fitness::add_routes(api_, services_);
   schedules::add_routes(api_, services_);
+  exports::add_routes(api_, services_);
+  feedback::add_routes(api_, services_);
   search::add_routes(api_, services_);
   onboarding::add_routes(api_, services_);
   nutrition::add_routes(api_, services_);

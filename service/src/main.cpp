@@ -18,6 +18,7 @@
 #include <iostream>
 
 #include "app.h"
+#include "areas/exports/runner.h"
 #include "areas/files/uploads.h"
 #include "core/crypto.h"
 #include "db/database.h"
@@ -61,7 +62,10 @@ std::unique_ptr<qv::objects::ObjectStore> make_object_store(const qv::Settings& 
       {settings.public_origin, settings.desktop_origin},
       [&db](std::string_view key) {
         return db.read_value([&](qv::db::Connection& c) {
-          return !c.run("SELECT 1 FROM files WHERE object_key = ?", {std::string(key)})
+          return !c.run(
+                       "SELECT 1 FROM files WHERE object_key = ? UNION ALL SELECT 1 FROM "
+                       "exports WHERE object_key = ?",
+                       {std::string(key), std::string(key)})
                       .rows.empty();
         });
       }});
@@ -184,6 +188,10 @@ int main(int argc, char** argv) {
           [&services] { qv::files::sweep(services, 1000); });
       services.objects_released = [sweep = object_sweep.get()] { sweep->wake(); };
     }
+    // Account exports, claimed in the database.
+    qv::exports::Runner export_runner(services, settings.export_workers,
+                                      std::chrono::seconds(settings.export_lease_seconds));
+    services.exports_requested = [&export_runner] { export_runner.wake(); };
     app = std::make_unique<qv::App>(services);
     ready.store(app.get());
 

@@ -31,6 +31,8 @@ struct Services {
   // Called after records whose bytes are to be removed were deleted (an
   // account, say): wakes the background sweep, so the bytes go at once.
   std::function<void()> objects_released;
+  // Called after an export was requested: wakes the export runner.
+  std::function<void()> exports_requested;
 };
 
 // A route handler bound to the services it is built with.

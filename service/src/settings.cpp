@@ -135,6 +135,21 @@ const std::vector<Option>& options() {
        [](Settings& s, const std::string& v) {
          return parse_size(v, s.workers) && s.workers > 0 ? "" : "--workers wants a number";
        }},
+      {"--export-workers", "QV_EXPORT_WORKERS", "N",
+       "account exports written at once by this process (default 1)",
+       [](Settings& s, const std::string& v) {
+         return parse_size(v, s.export_workers) && s.export_workers > 0
+                    ? ""
+                    : "--export-workers wants a number";
+       }},
+      {"--export-lease-seconds", "QV_EXPORT_LEASE_SECONDS", "N",
+       "how long an export job may go without a sign of life before another process takes it "
+       "over (default 60)",
+       [](Settings& s, const std::string& v) {
+         return parse_size(v, s.export_lease_seconds) && s.export_lease_seconds > 0
+                    ? ""
+                    : "--export-lease-seconds wants a number";
+       }},
       {"--max-connections", "QV_MAX_CONNECTIONS", "N",
        "open connections at most; at the cap the oldest idle one is closed (default: from the "
        "descriptor limit, keeping room for the database and files)",

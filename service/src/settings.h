@@ -31,6 +31,8 @@ struct Settings {
 
   std::filesystem::path secret_key_file;  // default: <data dir>/secret.key
   std::size_t workers = 8;
+  std::size_t export_workers = 1;         // account exports written at once
+  std::size_t export_lease_seconds = 60;  // a claimed export is taken over after this silence
   std::size_t max_connections = 0;  // 0: sized from the descriptor limit
   std::size_t header_timeout_seconds = 10;
   // Peers whose X-Forwarded-For / Forwarded headers name the client (CIDR).

@@ -129,7 +129,10 @@ Response Api::handle(Request& request, const std::string& trace_id,
                          "Send the request body as application/json.");
         }
         auto principal = authenticate_(request);
-        if (route.access == Access::session && !principal) throw unauthorized();
+        if (route.access != Access::anyone && !principal) throw unauthorized();
+        // Staff tools are invisible to everyone else: the same answer as a missing page.
+        if (route.access == Access::admin && (!is_admin_ || !is_admin_(*principal)))
+          throw not_found();
         ApiContext context(request, match->params, trace_id, std::move(principal));
         response = route.handler(context);
       }

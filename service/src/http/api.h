@@ -25,6 +25,7 @@ struct Principal {
 enum class Access {
   anyone,   // no session needed (sign-in, telemetry); the principal is read when present
   session,  // 401 "unauthorized" without a session
+  admin,    // a session of an administrator; 401 without a session, not_found for anyone else
 };
 
 class ApiContext {
@@ -66,7 +67,12 @@ class Api {
   };
   using Authenticate = std::function<std::optional<Principal>(const Request&)>;
 
+  using IsAdmin = std::function<bool(const Principal&)>;
+
   Api(Config config, Authenticate authenticate);
+
+  // Decides Access::admin routes, before their handlers run; unset, nobody is an administrator.
+  void set_admin_check(IsAdmin is_admin) { is_admin_ = std::move(is_admin); }
 
   void add(std::string method, std::string_view path_template, Access access, ApiHandler handler,
            std::size_t max_body = 0);
@@ -93,6 +99,7 @@ class Api {
 
   Config config_;
   Authenticate authenticate_;
+  IsAdmin is_admin_;
   Router<Route> router_;
 };
 

@@ -144,6 +144,40 @@ void LocalStore::remove(std::string_view key) {
   fs::remove(path.string() + ".type", ec);
 }
 
+void LocalStore::put(std::string_view key, const fs::path& path, std::string_view content_type) {
+  if (!is_object_key(key)) throw std::invalid_argument("not an object key");
+  const auto target = object_path(key);
+  fs::create_directories(target.parent_path());
+  if (!flush_to_disk(path)) throw StoreUnavailable("cannot flush " + path.string());
+  write_small_file(target.string() + ".type", served_type(content_type));
+  std::error_code ec;
+  fs::rename(path, target, ec);
+  if (ec == std::errc::cross_device_link) {  // another file system: copy, then drop the source
+    const auto partial = fs::path(target.string() + ".part");
+    fs::copy_file(path, partial, fs::copy_options::overwrite_existing, ec);
+    if (!ec && !flush_to_disk(partial)) ec = std::make_error_code(std::errc::io_error);
+    if (!ec) fs::rename(partial, target, ec);
+    if (!ec) fs::remove(path, ec);
+  }
+  if (ec) throw StoreUnavailable("cannot store " + target.string() + ": " + ec.message());
+}
+
+bool LocalStore::read(std::string_view key,
+                      const std::function<void(std::string_view bytes)>& sink) {
+  if (!is_object_key(key)) return false;
+  // Once open, the bytes stay readable even if the object is removed meanwhile.
+  std::ifstream in(object_path(key), std::ios::binary);
+  if (!in) return false;
+  std::string buffer(256 * 1024, '\0');
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const auto n = in.gcount();
+    if (n > 0) sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+  }
+  if (in.bad()) throw StoreUnavailable("cannot read an object");
+  return true;
+}
+
 std::optional<LocalStore::Signed> LocalStore::verify(const http::Request& request,
                                                      std::string& why) const {
   Signed s;

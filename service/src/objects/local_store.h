@@ -43,6 +43,9 @@ class LocalStore : public ObjectStore {
                            std::chrono::seconds valid_for) override;
   std::optional<StoredObject> stat(std::string_view key) override;
   void remove(std::string_view key) override;
+  void put(std::string_view key, const std::filesystem::path& path,
+           std::string_view content_type) override;
+  bool read(std::string_view key, const std::function<void(std::string_view bytes)>& sink) override;
 
   // The HTTP side, for requests under kPathPrefix: how to read the body
   // (uploads go straight to a temporary file), then the answer.

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -65,6 +67,17 @@ class ObjectStore {
 
   // Removes the object; removing what is not there succeeds.
   virtual void remove(std::string_view key) = 0;
+
+  // Stores the finished file at `path` (made by the service) under `key`;
+  // the file is consumed (moved or uploaded, then gone). Throws
+  // StoreUnavailable when the store refuses it.
+  virtual void put(std::string_view key, const std::filesystem::path& path,
+                   std::string_view content_type) = 0;
+
+  // Streams the object's bytes to `sink` in order; false, with nothing
+  // delivered, when there is no such object.
+  virtual bool read(std::string_view key,
+                    const std::function<void(std::string_view bytes)>& sink) = 0;
 };
 
 // A fresh random key (a UUID).

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <charconv>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -154,6 +156,105 @@ void S3Store::remove(std::string_view key) {
   if (answer.status != 204 && answer.status != 200 && answer.status != 404) {
     throw StoreUnavailable("the object store answered " + std::to_string(answer.status));
   }
+}
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+struct ReadSink {
+  CURL* curl;
+  const std::function<void(std::string_view)>* sink;
+  bool delivering = false;  // only a 200's body reaches the sink
+};
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* r = static_cast<ReadSink*>(user);
+  if (!r->delivering) {
+    long status = 0;
+    curl_easy_getinfo(r->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200) return size * count;
+    r->delivering = true;
+  }
+  (*r->sink)(std::string_view(data, size * count));
+  return size * count;
+}
+
+}  // namespace
+
+// One PUT of the whole file (the store takes up to 5 GB so); the payload is
+// not hashed (UNSIGNED-PAYLOAD), the transport's TLS guards it.
+void S3Store::put(std::string_view key, const std::filesystem::path& path,
+                  std::string_view content_type) {
+  if (!is_object_key(key)) throw std::invalid_argument("not an object key");
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) throw StoreUnavailable("cannot read " + path.string());
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) throw StoreUnavailable("cannot open " + path.string());
+  auto t = target("PUT", key);
+  t.headers = {{"content-type", served_type(content_type)}};
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) throw StoreUnavailable("libcurl could not start");
+  auto headers = sigv4::signed_headers(config_.credentials, t, "UNSIGNED-PAYLOAD",
+                                       std::chrono::system_clock::now());
+  headers.emplace_back("content-type", served_type(content_type));
+  curl_slist* list = nullptr;
+  for (const auto& [k, v] : headers) list = curl_slist_append(list, (k + ": " + v).c_str());
+  std::unique_ptr<curl_slist, SlistDeleter> owned(list);
+  const auto url = config_.endpoint + t.path;
+  curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, list);
+  curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_READDATA, file.get());
+  curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, discard);
+  curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 5L);
+  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+  const auto rc = curl_easy_perform(curl.get());
+  if (rc != CURLE_OK) {
+    throw StoreUnavailable(std::string("the object store did not answer: ") +
+                           curl_easy_strerror(rc));
+  }
+  long status = 0;
+  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+  if (status != 200) throw StoreUnavailable("the object store answered " + std::to_string(status));
+  file.reset();
+  std::filesystem::remove(path, ec);
+}
+
+bool S3Store::read(std::string_view key, const std::function<void(std::string_view)>& sink) {
+  if (!is_object_key(key)) return false;
+  const auto t = target("GET", key);
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) throw StoreUnavailable("libcurl could not start");
+  const auto headers =
+      sigv4::signed_headers(config_.credentials, t, kEmptySha256, std::chrono::system_clock::now());
+  curl_slist* list = nullptr;
+  for (const auto& [k, v] : headers) list = curl_slist_append(list, (k + ": " + v).c_str());
+  std::unique_ptr<curl_slist, SlistDeleter> owned(list);
+  const auto url = config_.endpoint + t.path;
+  ReadSink r{curl.get(), &sink};
+  curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, list);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &r);
+  curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 5L);
+  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+  const auto rc = curl_easy_perform(curl.get());
+  if (rc != CURLE_OK) {
+    throw StoreUnavailable(std::string("the object store did not answer: ") +
+                           curl_easy_strerror(rc));
+  }
+  long status = 0;
+  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+  if (status == 404) return false;
+  if (status != 200) throw StoreUnavailable("the object store answered " + std::to_string(status));
+  return true;
 }
 
 }  // namespace qv::objects

@@ -31,6 +31,9 @@ class S3Store : public ObjectStore {
                            std::chrono::seconds valid_for) override;
   std::optional<StoredObject> stat(std::string_view key) override;
   void remove(std::string_view key) override;
+  void put(std::string_view key, const std::filesystem::path& path,
+           std::string_view content_type) override;
+  bool read(std::string_view key, const std::function<void(std::string_view bytes)>& sink) override;
 
  private:
   sigv4::Target target(std::string method, std::string_view key) const;

@@ -8,6 +8,8 @@ import {
   setGuardTarget,
 } from "../lib/core/auth/session";
 import { accountOverview } from "../account/data";
+import { registerExportCommands } from "../account/export/commands";
+import { registerFeedbackCommands } from "../feedback/commands";
 import { goalById, goalsPage } from "../goals/data";
 import { exerciseFilters, fitnessStats, planById, plansPage, workoutById } from "../fitness/data";
 import { registerMetricsCommands } from "../metrics/commands";
@@ -28,6 +30,12 @@ const patterns = [
   "/account/settings",
   "/account/shortcuts",
   "/account/delete",
+  "/account/export",
+  "/admin",
+  "/admin/feedback",
+  "/feedback",
+  "/feedback/mine",
+  "/feedback/:id",
   "/notes",
   "/notes/trash",
   "/notes/tags",
@@ -103,6 +111,8 @@ const patterns = [
 
 registerMetricsCommands();
 registerTimersCommands();
+registerExportCommands();
+registerFeedbackCommands();
 registerSetupPage();
 
 export function canonicalPath(pathname: string): string {
@@ -129,11 +139,18 @@ export const routes = (
         path="/account/shortcuts"
         component={lazy(() => import("./(app)/account/shortcuts"))}
       />
+      <Route path="/account/export" component={lazy(() => import("./(app)/account/export"))} />
       <Route
         path="/account/delete"
         component={lazy(() => import("./(app)/account/delete"))}
         preload={() => void accountOverview()}
       />
+      <Route path="/admin" component={lazy(() => import("./(app)/admin/index"))} />
+      <Route path="/admin/feedback" component={lazy(() => import("./(app)/admin/feedback"))} />
+      <Route path="/admin/*rest" component={lazy(() => import("./(app)/admin/[...rest]"))} />
+      <Route path="/feedback" component={lazy(() => import("./(app)/feedback/index"))} />
+      <Route path="/feedback/mine" component={lazy(() => import("./(app)/feedback/mine"))} />
+      <Route path="/feedback/:id" component={lazy(() => import("./(app)/feedback/[id]"))} />
       <Route path="/chats" component={lazy(() => import("./(app)/chats/index"))} />
       <Route path="/chats/trash" component={lazy(() => import("./(app)/chats/trash"))} />
       <Route path="/chats/:chatId" component={lazy(() => import("./(app)/chats/[chatId]"))} />

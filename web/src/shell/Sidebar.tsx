@@ -4,6 +4,11 @@ import Sortable from "sortablejs";
 import Search from "lucide-solid/icons/search";
 import Settings from "lucide-solid/icons/settings";
 import User from "lucide-solid/icons/user";
+import ShieldCheck from "lucide-solid/icons/shield-check";
+import { createAsync } from "@solidjs/router";
+import { hasPermission } from "../lib/core/auth/account";
+import { revalidate } from "../lib/core/cache";
+import { unreadCounts } from "../feedback/data";
 import PanelLeftClose from "lucide-solid/icons/panel-left-close";
 import PanelLeftOpen from "lucide-solid/icons/panel-left-open";
 import Ellipsis from "lucide-solid/icons/ellipsis";
@@ -157,10 +162,38 @@ function MainNav() {
   );
 }
 
+/** "Admin" for staff, with a dot while the inbox holds unread feedback. */
+function AdminLink(props: { onNavigate?: () => void }) {
+  const account = useAccount();
+  const location = useLocation();
+  const isStaff = () => hasPermission(account(), "administer");
+  const counts = createAsync(() => (isStaff() ? unreadCounts() : Promise.resolve(undefined)));
+  // Every change of path refreshes the counts.
+  createEffect(
+    on(
+      () => location.pathname,
+      () => void revalidate(["feedback:unread"]),
+      { defer: true },
+    ),
+  );
+  return (
+    <Show when={isStaff()}>
+      <A href="/admin" class="nav-link" title="Admin" onClick={props.onNavigate}>
+        <ShieldCheck size={18} aria-hidden="true" />
+        <span class="nav-label">Admin</span>
+        <Show when={(counts()?.inbox ?? 0) > 0}>
+          <span class="admin-dot" role="img" aria-label="You have unread feedback in the inbox" />
+        </Show>
+      </A>
+    </Show>
+  );
+}
+
 function AccountLinks(props: { inSheet?: boolean; onNavigate?: () => void }) {
   const account = useAccount();
   return (
     <>
+      <AdminLink onNavigate={props.onNavigate} />
       <A
         href="/account"
         class="nav-link"

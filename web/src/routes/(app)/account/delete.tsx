@@ -42,6 +42,7 @@ export default function DeleteAccountPage() {
             <section class="card">
               <h2>Before you go</h2>
               <p class="muted">Keep a copy of your data first.</p>
+              <A href="/account/export">Export your data</A>
             </section>
             <section class="card">
               <h2>Confirm</h2>

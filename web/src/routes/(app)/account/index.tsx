@@ -174,6 +174,14 @@ export default function AccountPage() {
             </a>
           </Row>
           <Row
+            title="Export your data"
+            description="Download everything in your account as one ZIP: notes, chats, files and all the rest."
+          >
+            <a class="button" href="/account/export">
+              Export
+            </a>
+          </Row>
+          <Row
             title="Keyboard shortcuts"
             description="See and change the keys for anything in the app."
           >

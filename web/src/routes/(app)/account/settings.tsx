@@ -2,6 +2,7 @@ import { A } from "@solidjs/router";
 import { For, Show, createSignal, type JSX } from "solid-js";
 import { updateAccount } from "../../../account/data";
 import { displayMessage } from "../../../lib/core/api/errors";
+import { hasPermission } from "../../../lib/core/auth/account";
 import { whenSettled } from "../../../lib/core/cache";
 import { installState, install } from "../../../lib/core/install";
 import { navEntries } from "../../../lib/core/nav";
@@ -275,6 +276,7 @@ export default function SettingsPage() {
     "schedule",
   ];
   const allCollapsed = () => ids.every((id) => collapsed().has(id));
+  const account = useAccount();
   return (
     <div class="page narrow">
       <A href="/account" class="back-link">
@@ -347,7 +349,7 @@ export default function SettingsPage() {
           </Show>
         </Section>
       </Show>
-      <Section id="links" title="Links" texts="Account Documentation" query={search()}>
+      <Section id="links" title="Links" texts="Account Documentation Admin" query={search()}>
         <div class="manage-row">
           <div>
             <h3>Account</h3>
@@ -366,6 +368,17 @@ export default function SettingsPage() {
             Open
           </a>
         </div>
+        <Show when={hasPermission(account(), "administer")}>
+          <div class="manage-row">
+            <div>
+              <h3>Admin</h3>
+              <p class="muted">Feedback inbox and admin tools.</p>
+            </div>
+            <a class="button" href="/admin" aria-label="Open Admin">
+              Open
+            </a>
+          </div>
+        </Show>
       </Section>
       <Section
         id="navigation"
