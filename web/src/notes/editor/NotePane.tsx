@@ -30,6 +30,7 @@ import {
 import type { AutosaveSnapshot } from "../saving/autosave";
 import type { StoreHealth } from "../saving/unsavedStore";
 import type { Note } from "../types";
+import type { OpenHow } from "../../markdown/enhance";
 import { publishActiveNote } from "../sidePane/activeNote";
 import { NoteChips } from "../sidePane/NoteChips";
 import { sidePane } from "../sidePane/sidePaneStore";
@@ -53,7 +54,18 @@ onTeardown(() => {
  * The editor pane of one note: title, tag and alias chips, the body in Live Preview or Source, the status
  * line and the conflict banner. It holds the note's autosave for as long as it is mounted.
  */
-export function NotePane(props: { note: Note; focusTitle?: boolean }) {
+/** What a pane shown inside a tab group takes from its group. */
+export interface PaneGroup {
+  /** Whether this pane's group has the focus: only then it names the page and feeds the side pane. */
+  focused: () => boolean;
+  /** The group's own mode; undefined follows the account's default. */
+  mode: () => "live" | "source" | undefined;
+  setMode: (mode: "live" | "source") => void;
+  /** Opens a note from a mention or link in this group, as `how` asks. */
+  open: (noteId: string, how: OpenHow, target?: string) => void;
+}
+
+export function NotePane(props: { note: Note; focusTitle?: boolean; group?: PaneGroup }) {
   const registry = noteRegistry();
   const noteId = props.note.id;
   const first = newestNote(props.note);
@@ -80,7 +92,9 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   );
   // Follows the livePreview setting until the toggle is used in this pane.
   const [chosenMode, setChosenMode] = createSignal<"live" | "source" | undefined>();
-  const mode = () => chosenMode() ?? (editorSettings().livePreview ? "live" : "source");
+  const mode = () =>
+    props.group?.mode() ?? chosenMode() ?? (editorSettings().livePreview ? "live" : "source");
+  const focused = () => props.group?.focused() ?? true;
   const navigate = useNavigate();
   const location = useLocation();
   const target = () => {
@@ -111,10 +125,12 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   const host: NoteEditorHost = {
     titles: titleMap,
     notice: setNotice,
-    openMention: (id, _how, target, state) =>
+    openMention: (id, how, target, state) =>
       state === "trashed"
         ? navigate("/notes/trash")
-        : navigate(`/notes/${id}${target ? "#" + encodeURIComponent(target) : ""}`),
+        : props.group
+          ? props.group.open(id, how, target)
+          : navigate(`/notes/${id}${target ? "#" + encodeURIComponent(target) : ""}`),
     openPath: (path) => navigate(path),
     fileUrl: fileAddress,
   };
@@ -156,8 +172,10 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   );
   onCleanup(unsavedStore.onHealth((id, h) => id === noteId && setHealth(h)));
   // The document is named after the note; an empty title reads as "Untitled".
-  createEffect(() => setPageTitle(title().trim() === "" ? "Untitled" : title().trim()));
-  onCleanup(() => setPageTitle(undefined));
+  createEffect(() => {
+    if (focused()) setPageTitle(title().trim() === "" ? "Untitled" : title().trim());
+  });
+  onCleanup(() => focused() && setPageTitle(undefined));
 
   // A refetched note (another tab's save, a rename) is merged into what is on screen.
   createEffect(
@@ -216,7 +234,11 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   };
 
   const focusEditor = () => editorView?.focus();
-  const toggleMode = () => setChosenMode(mode() === "live" ? "source" : "live");
+  const toggleMode = () => {
+    const next = mode() === "live" ? "source" : "live";
+    if (props.group) props.group.setMode(next);
+    else setChosenMode(next);
+  };
   const reveal = (line: number) => {
     const view = editorView;
     if (!view) return;
@@ -228,7 +250,9 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
     view.focus();
   };
 
-  onMount(() => {
+  // The focused group's pane feeds the side pane and the workspace commands.
+  createEffect(() => {
+    if (!focused()) return;
     onCleanup(
       publishActiveNote({
         noteId,
@@ -252,6 +276,8 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
         status: () => ({ kind: snap().status, text: statusText(snap()) }),
       }),
     );
+  });
+  onMount(() => {
     window.addEventListener("pagehide", hide);
     document.addEventListener("visibilitychange", onVisibility);
     window.addEventListener("focus", reread);

@@ -410,9 +410,13 @@ export function pruneLayout(layout: Layout, alive: (noteId: string) => boolean):
     const r = removeTabs(g, (t) => !alive(t));
     closed.push(...r.closed);
     const history = pruneHistory(r.group.history, alive);
-    return history === r.group.history ? r.group : { ...r.group, history };
+    const same =
+      history.index === r.group.history.index &&
+      history.entries.length === r.group.history.entries.length;
+    return same ? r.group : { ...r.group, history };
   });
-  return { layout: normalise({ ...layout, root }), closed };
+  const pruned = closed.length === 0 && root === layout.root;
+  return { layout: pruned ? layout : normalise({ ...layout, root }), closed };
 }
 
 /** The note ids open anywhere: the focused group's first, then the others' in reading order. */

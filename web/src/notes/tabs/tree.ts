@@ -70,5 +70,6 @@ export function mapGroup(layout: Layout, id: string, fn: (g: Group) => Group): L
 /** Every group rewritten by `fn`. */
 export function mapGroups(node: LayoutNode, fn: (g: Group) => Group): LayoutNode {
   if (node.kind === "group") return fn(node);
-  return { ...node, children: node.children.map((c) => mapGroups(c, fn)) };
+  const children = node.children.map((c) => mapGroups(c, fn));
+  return children.every((c, i) => c === node.children[i]) ? node : { ...node, children };
 }
