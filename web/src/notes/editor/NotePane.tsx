@@ -68,12 +68,16 @@ export interface PaneGroup {
 export function NotePane(props: { note: Note; focusTitle?: boolean; group?: PaneGroup }) {
   const registry = noteRegistry();
   const noteId = props.note.id;
-  const first = newestNote(props.note);
+  const given = newestNote(props.note);
   const handle = registry.acquire(noteId, {
-    note: first,
+    note: given,
     fetchLatest: () => fetchLatestNote(noteId),
   });
   const autosave = handle.autosave;
+  // A handle another pane holds may have saved past the copy this pane was given.
+  const held = autosave.snapshot();
+  const first: Note =
+    held.version > given.version ? { ...given, ...held.lastSaved, version: held.version } : given;
   const [snap, setSnap] = createSignal<AutosaveSnapshot>(autosave.snapshot());
   const [shown, setShown] = createSignal<Note>(first);
   const [titleDraft, setTitleDraft] = createSignal<string | undefined>();
@@ -298,7 +302,9 @@ export function NotePane(props: { note: Note; focusTitle?: boolean; group?: Pane
     clearTimeout(countsTimer);
     detachEditor?.();
     unsavedStore.flush();
-    void handle.release();
+    // Released after the current update, so a pane taking the note over in the same update
+    // (editing moving to another group) acquires first and the autosave never closes.
+    queueMicrotask(() => void handle.release());
   });
 
   const onTitle = (value: string) => {

@@ -278,7 +278,7 @@ function ReadOnlyCopy(props: { note: Note; groupId: string }) {
       setText(s.unsaved.body ?? s.lastSaved.body ?? newestNote(props.note).body),
     ),
   );
-  onCleanup(() => void handle.release());
+  onCleanup(() => queueMicrotask(() => void handle.release()));
   return (
     <article class="note-read-only">
       <div class="note-read-only-bar" role="status">

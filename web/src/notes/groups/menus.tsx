@@ -16,6 +16,8 @@ export interface MenuItem {
 /** A button opening a small menu of actions; Escape or a pick closes it. */
 function Menu(props: { label: string; icon: JSX.Element; items: MenuItem[]; class?: string }) {
   const [open, setOpen] = createSignal(false);
+  // The menu lies over the page at its button, so a scrolling tab bar never clips it.
+  const [at, setAt] = createSignal({ top: 0, left: 0 });
   let root: HTMLSpanElement | undefined;
   const onDoc = (e: PointerEvent) => {
     if (root && !root.contains(e.target as Node)) setOpen(false);
@@ -31,7 +33,9 @@ function Menu(props: { label: string; icon: JSX.Element; items: MenuItem[]; clas
         title={props.label}
         aria-haspopup="menu"
         aria-expanded={open()}
-        onClick={() => {
+        onClick={(e) => {
+          const r = e.currentTarget.getBoundingClientRect();
+          setAt({ top: r.bottom + 2, left: Math.max(0, Math.min(r.left, innerWidth - 200)) });
           setOpen(!open());
           if (open())
             requestAnimationFrame(() =>
@@ -43,9 +47,10 @@ function Menu(props: { label: string; icon: JSX.Element; items: MenuItem[]; clas
       </button>
       <Show when={open()}>
         <div
-          class="menu"
+          class="menu group-menu-list"
           role="menu"
           aria-label={props.label}
+          style={{ top: `${at().top}px`, left: `${at().left}px` }}
           onKeyDown={(e) => {
             if (e.key === "Escape") {
               e.stopPropagation();

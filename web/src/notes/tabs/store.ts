@@ -6,7 +6,8 @@
 import { createSignal, untrack } from "solid-js";
 import { readJson, writeJson } from "../../lib/core/storage";
 import { pushClosed, reopenClosed } from "./closed";
-import { initialLayout, openTabIds, pruneLayout, type Change } from "./layout";
+import { initialLayout, insertNote, openTabIds, pruneLayout, type Change } from "./layout";
+import { findGroup } from "./tree";
 import { layoutForStorage, restoreLayout } from "./restore";
 import type { ClosedTab, Layout } from "./types";
 
@@ -23,6 +24,12 @@ let started = false;
 let timer: ReturnType<typeof setTimeout> | undefined;
 /** Notes seen in the tree during this visit: only these can count as gone. */
 const seen = new Set<string>();
+let present: ReadonlySet<string> = new Set();
+
+/** Whether a note still exists, as far as this visit knows: gone only once seen and vanished. */
+export function noteExists(noteId: string): boolean {
+  return present.has(noteId) || !seen.has(noteId);
+}
 
 function write(): void {
   timer = undefined;
@@ -80,15 +87,32 @@ export function setLayoutPersisted(on: boolean): void {
 }
 
 /** The tree as now known: tabs and history entries of notes seen this visit that vanished go. */
-export function pruneToTree(present: ReadonlySet<string>): void {
-  for (const id of present) seen.add(id);
-  applyLayout(pruneLayout(layout(), (id) => present.has(id) || !seen.has(id)));
+export function pruneToTree(inTree: ReadonlySet<string>): void {
+  present = inTree;
+  for (const id of inTree) seen.add(id);
+  applyLayout(pruneLayout(layout(), noteExists));
 }
 
 /** Closes the tabs of notes just trashed, at once. */
-export function closeNotes(ids: readonly string[]): void {
+export function closeNotes(ids: readonly string[]): ClosedTab[] {
   const gone = new Set(ids);
-  applyLayout(pruneLayout(layout(), (id) => !gone.has(id)));
+  for (const id of ids) seen.add(id);
+  present = new Set([...present].filter((id) => !gone.has(id)));
+  const change = pruneLayout(layout(), (id) => !gone.has(id));
+  applyLayout(change);
+  return change.closed;
+}
+
+/** Puts closed tabs back where they were (an undone trash): their group, else the focused one. */
+export function reopenTabs(closed: readonly ClosedTab[]): void {
+  let l = layout();
+  for (const c of [...closed].reverse()) {
+    seen.add(c.noteId);
+    present = new Set([...present, c.noteId]);
+    const g = findGroup(l, c.groupId) ? c.groupId : l.focused;
+    l = insertNote(l, g, c.noteId, c.index).layout;
+  }
+  applyLayout(l);
 }
 
 export function reopenClosedTab(exists: (noteId: string) => boolean): boolean {
@@ -106,4 +130,5 @@ export function resetLayoutForTests(): void {
   persist = false;
   started = false;
   seen.clear();
+  present = new Set();
 }

@@ -18,6 +18,7 @@ import type { ThemeChoice } from "../../../lib/core/prefs/themeChoice";
 import { timeZoneChoices, weekdayNames } from "../../../lib/core/records/dates";
 import { ToggleSwitch } from "../../../ui/Switch";
 import { FlashcardsSettings } from "../../../flashcards/SettingsSection";
+import { NOTES_SETTINGS_TEXTS, NotesSettings } from "../../../notes/settings/NotesSettings";
 
 const [collapsed, setCollapsed] = createSignal<Set<string>>(new Set());
 
@@ -240,7 +241,7 @@ function NavigationSection() {
 
 export default function SettingsPage() {
   const [search, setSearch] = createSignal("");
-  const ids = ["theme", "time", "install", "links", "navigation", "dashboard", "flashcards"];
+  const ids = ["theme", "time", "install", "links", "navigation", "dashboard", "flashcards", "notes"];
   const allCollapsed = () => ids.every((id) => collapsed().has(id));
   return (
     <div class="page narrow">
@@ -348,6 +349,9 @@ export default function SettingsPage() {
         query={search()}
       >
         <FlashcardsSettings />
+      </Section>
+      <Section id="notes" title="Notes" texts={NOTES_SETTINGS_TEXTS} query={search()}>
+        <NotesSettings />
       </Section>
     </div>
   );
