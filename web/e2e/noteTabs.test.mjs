@@ -130,6 +130,9 @@ describe("note tabs and groups", () => {
         ["Beta"],
       ]);
 
+      // The read-only copy shows the note as saved, not as the copy first loaded.
+      await group(1).locator(".note-read-only").getByText("first line typed!").waitFor();
+
       // Dropping a group's only tab on its own edge changes nothing.
       const only = group(2).locator(".group-body");
       const ob = await only.boundingBox();
@@ -138,7 +141,8 @@ describe("note tabs and groups", () => {
 
       for (const scheme of ["light", "dark"]) {
         await page.emulateMedia({ colorScheme: scheme });
-        await page.waitForTimeout(100);
+        // The theme change runs as a wipe across the screen; the picture waits for it.
+        await page.waitForTimeout(900);
         assert.deepEqual(await accessibilityProblems(page, ".notes-workspace"), [], scheme);
         await page.screenshot({ path: join(shots, `note-tabs-groups-${scheme}.png`) });
       }
@@ -191,10 +195,12 @@ describe("note tabs and groups", () => {
       const row = page.getByRole("treeitem").filter({ hasText: "Two" });
       await row.getByRole("button", { name: /Actions for/ }).click();
       await page.getByRole("menuitem", { name: "Move to trash" }).click();
-      await page.waitForFunction(() =>
-        [...document.querySelectorAll(".group-tab-title")].every((t) => t.textContent !== "Two"),
+      // Its tab closes at once; One stays.
+      await page.waitForFunction(
+        () =>
+          [...document.querySelectorAll(".group-tab-title")].map((t) => t.textContent).join() ===
+          "One",
       );
-      assert.deepEqual(await tabTitles(0), ["One"]);
       await tab(0, "One").locator(".group-tab-button").focus();
       await page.keyboard.press("Alt+Shift+T");
       await tab(0, "Three").waitFor();

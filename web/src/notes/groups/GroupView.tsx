@@ -272,7 +272,8 @@ function ReadOnlyCopy(props: { note: Note; groupId: string }) {
     note: newestNote(props.note),
     fetchLatest: () => fetchLatestNote(props.note.id),
   });
-  const [text, setText] = createSignal(handle.autosave.snapshot().unsaved.body ?? props.note.body);
+  const held = handle.autosave.snapshot();
+  const [text, setText] = createSignal(held.unsaved.body ?? held.lastSaved.body ?? props.note.body);
   onCleanup(
     handle.autosave.subscribe((s) =>
       setText(s.unsaved.body ?? s.lastSaved.body ?? newestNote(props.note).body),
