@@ -157,6 +157,35 @@ describe("note tabs and groups", () => {
         ["Alpha"],
         ["Beta"],
       ]);
+
+      // On a narrow screen one group shows at a time, and its "n/3" button shows the next.
+      await page.setViewportSize({ width: 700, height: 900 });
+      const shownGroups = () =>
+        page.evaluate(() =>
+          [...document.querySelectorAll(".note-group")]
+            .filter((g) => g.offsetParent)
+            .map((g) => g.dataset.group)
+            .join(),
+        );
+      await page.waitForFunction(
+        () =>
+          [...document.querySelectorAll(".note-group")].filter((g) => g.offsetParent).length === 1,
+      );
+      const shown = await shownGroups();
+      const position = page.locator(".note-group:visible .group-position");
+      assert.match(await position.textContent(), /^[123]\/3$/);
+      await position.click();
+      await page.waitForFunction(
+        (before) =>
+          [...document.querySelectorAll(".note-group")]
+            .filter((g) => g.offsetParent)
+            .map((g) => g.dataset.group)
+            .join() !== before,
+        shown,
+      );
+      assert.equal((await shownGroups()).split(",").length, 1);
+      await page.screenshot({ path: join(shots, "note-tabs-narrow.png") });
+      await page.setViewportSize({ width: 1400, height: 900 });
     },
   );
 

@@ -24,6 +24,7 @@ import {
   toggleStacked,
 } from "../tabs/layout";
 import { applyLayout, tabsLayout } from "../tabs/store";
+import { cycleGroup } from "../tabs/layout";
 import { findGroup, groupsOf } from "../tabs/tree";
 import type { Note } from "../types";
 import { openIn } from "./actions";
@@ -43,10 +44,11 @@ export function useTitles(): (noteId: string) => string {
 }
 
 /** One tab group: its tab bar, and its active note editable or, when edited elsewhere, read-only. */
-export function GroupView(props: { id: string }) {
+export function GroupView(props: { id: string; narrow?: boolean }) {
   const group = createMemo(() => findGroup(tabsLayout(), props.id));
   const focused = () => tabsLayout().focused === props.id;
   const several = () => groupsOf(tabsLayout().root).length > 1;
+  const position = () => groupsOf(tabsLayout().root).findIndex((g) => g.id === props.id) + 1;
   const title = useTitles();
   const navigate = useNavigate();
   const [zone, setZone] = createSignal<DropZone | undefined>();
@@ -188,6 +190,16 @@ export function GroupView(props: { id: string }) {
                 )}
               </For>
             </ul>
+            <Show when={props.narrow && several()}>
+              <button
+                type="button"
+                class="button small group-position"
+                aria-label={`Group ${position()} of ${groupsOf(tabsLayout().root).length}. Show the next group`}
+                onClick={() => applyLayout(cycleGroup(tabsLayout(), 1))}
+              >
+                {position()}/{groupsOf(tabsLayout().root).length}
+              </button>
+            </Show>
             <GroupMenu
               groupId={props.id}
               stacked={g().stacked}

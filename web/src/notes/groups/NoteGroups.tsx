@@ -1,5 +1,5 @@
 import { createAsync, useLocation, useNavigate, useParams } from "@solidjs/router";
-import { For, Show, createEffect, createMemo, on, untrack } from "solid-js";
+import { For, Show, createEffect, createMemo, createSignal, on, untrack } from "solid-js";
 import { settingAt, useSettings } from "../../lib/core/prefs/preferences";
 import { noteTree } from "../data";
 import { rememberNote } from "../recent";
@@ -28,10 +28,16 @@ function nodeAt(node: LayoutNode, id: string): LayoutNode | undefined {
   return undefined;
 }
 
+/** At this width and below, one group shows at a time. */
+const NARROW_QUERY = "(max-width: 767px)";
+const narrowList = typeof matchMedia === "function" ? matchMedia(NARROW_QUERY) : undefined;
+const [narrow, setNarrow] = createSignal(narrowList?.matches ?? false);
+narrowList?.addEventListener("change", () => setNarrow(narrowList.matches));
+
 function NodeView(props: { id: string }) {
   const node = createMemo(() => nodeAt(tabsLayout().root, props.id));
   return (
-    <Show when={node()?.kind === "split"} fallback={<GroupView id={props.id} />}>
+    <Show when={node()?.kind === "split"} fallback={<GroupView id={props.id} narrow={narrow()} />}>
       <SplitView id={props.id} />
     </Show>
   );
@@ -168,7 +174,7 @@ export function NoteGroups() {
   const rootId = createMemo(() => tabsLayout().root.id);
   const count = () => groupsOf(tabsLayout().root).length;
   return (
-    <div class="note-groups" data-groups={count()}>
+    <div class="note-groups" classList={{ narrow: narrow() }} data-groups={count()}>
       <Show when={rootId()} keyed>
         {(id) => <NodeView id={id} />}
       </Show>
