@@ -135,7 +135,12 @@ export function NotePane(props: { note: Note; focusTitle?: boolean; group?: Pane
         : props.group
           ? props.group.open(id, how, target)
           : navigate(`/notes/${id}${target ? "#" + encodeURIComponent(target) : ""}`),
-    openPath: (path) => navigate(path),
+    openPath: (path, how) => {
+      const id = /^\/notes\/([^/#?]+)$/.exec(path)?.[1];
+      if (props.group && id && id !== "trash" && id !== "tags" && id !== "graph")
+        props.group.open(decodeURIComponent(id), how);
+      else navigate(path);
+    },
     fileUrl: fileAddress,
   };
   const completion: MentionSources = {
