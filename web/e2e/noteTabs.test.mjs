@@ -234,6 +234,15 @@ describe("note tabs and groups", () => {
       await page.keyboard.press("Alt+Shift+T");
       await tab(0, "Three").waitFor();
       assert.deepEqual(await tabTitles(0), ["One", "Three"]);
+
+      // "Copy link" writes the note's address and says so.
+      await tab(0, "One").getByRole("button", { name: "Tab menu for One" }).click();
+      await page.getByRole("menuitem", { name: "Copy link" }).click();
+      await page.getByText("Link copied.").first().waitFor();
+      assert.equal(
+        await page.evaluate(() => navigator.clipboard.readText()),
+        `${service.origin}/notes/${one.id}`,
+      );
     },
   );
 
