@@ -11,10 +11,16 @@
 #include "areas/account/routes.h"
 #include "areas/beacon/routes.h"
 #include "areas/cards/routes.h"
+#include "areas/chats/routes.h"
+#include "areas/diagrams/routes.h"
 #include "areas/files/routes.h"
+#include "areas/fitness/routes.h"
 #include "areas/goals/operations.h"
 #include "areas/metrics/routes.h"
 #include "areas/notes/routes.h"
+#include "areas/onboarding/routes.h"
+#include "areas/schedules/routes.h"
+#include "areas/search/routes.h"
 #include "auth/routes.h"
 #include "auth/sessions.h"
 #include "core/crypto.h"
@@ -90,9 +96,15 @@ App::App(Services& services)
   beacon::add_routes(api_, services_);
   notes::add_routes(api_, services_);
   files::add_routes(api_, services_);
+  diagrams::add_routes(api_, services_);
   cards::add_routes(api_, services_);
+  chats::add_routes(api_, services_);
   metrics::add_routes(api_, services_);
   goals::add_routes(api_, services_);
+  fitness::add_routes(api_, services_);
+  schedules::add_routes(api_, services_);
+  search::add_routes(api_, services_);
+  onboarding::add_routes(api_, services_);
 }
 
 namespace {

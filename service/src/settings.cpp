@@ -243,6 +243,37 @@ const std::vector<Option>& options() {
        [](Settings& s, const std::string& v) {
          return read_secret_file(v, s.s3_secret_access_key);
        }},
+      {"--assistant-url", "QV_ASSISTANT_URL", "URL",
+       "base address of an OpenAI-compatible model server, e.g. https://host/v1 (default: none)",
+       [](Settings& s, const std::string& v) {
+         if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+           return std::string("--assistant-url wants an http:// or https:// address");
+         }
+         s.assistant_url = v;
+         while (!s.assistant_url.empty() && s.assistant_url.back() == '/') s.assistant_url.pop_back();
+         return std::string();
+       }},
+      {"--assistant-model", "QV_ASSISTANT_MODEL", "NAME", "model the assistant asks for",
+       [](Settings& s, const std::string& v) {
+         s.assistant_model = v;
+         return std::string();
+       }},
+      {"--assistant-key-file", "QV_ASSISTANT_KEY_FILE", "FILE",
+       "file whose first line is the model server's API key (or set QV_ASSISTANT_KEY)",
+       [](Settings& s, const std::string& v) { return read_secret_file(v, s.assistant_key); }},
+      {"--assistant-models", "QV_ASSISTANT_MODELS", "FILE",
+       "file of cost=model lines (cheap, fair, expensive) choosing the model per chat setting",
+       [](Settings& s, const std::string& v) {
+         s.assistant_models_file = v;
+         return std::string();
+       }},
+      {"--assistant-runs", "QV_ASSISTANT_RUNS", "N",
+       "replies this process writes at once (default 4)",
+       [](Settings& s, const std::string& v) {
+         return parse_size(v, s.assistant_runs) && s.assistant_runs > 0
+                    ? ""
+                    : "--assistant-runs wants a number";
+       }},
   };
   return kOptions;
 }
@@ -295,6 +326,7 @@ ParseResult parse_settings(int argc, const char* const* argv,
     }
   }
   if (const char* pw = environment("QV_SMTP_PASSWORD"); pw && *pw) s.smtp_password = pw;
+  if (const char* key = environment("QV_ASSISTANT_KEY"); key && *key) s.assistant_key = key;
   if (const char* key = environment("QV_S3_SECRET_ACCESS_KEY"); key && *key) {
     s.s3_secret_access_key = key;
   }

@@ -52,6 +52,13 @@ struct Settings {
   std::string s3_region = "us-east-1";
   std::string s3_access_key_id;
   std::string s3_secret_access_key;  // from QV_S3_SECRET_ACCESS_KEY or --s3-secret-key-file
+
+  // The assistant's model server (OpenAI-compatible); empty: none.
+  std::string assistant_url;
+  std::string assistant_model = "default";
+  std::string assistant_key;  // from QV_ASSISTANT_KEY or --assistant-key-file; never logged
+  std::filesystem::path assistant_models_file;  // "cost=model" lines
+  std::size_t assistant_runs = 4;               // replies written at once by this process
 };
 
 struct ParseResult {

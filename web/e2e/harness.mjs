@@ -217,3 +217,33 @@ export async function accessibilityProblems(page, include = null) {
   }, include);
   return violations;
 }
+
+/**
+ * `accessibilityProblems` in the light and the dark theme (the system preference, which the
+ * default theme follows); fails on any.
+ */
+export async function checkAccessibility(page, label) {
+  for (const scheme of ["light", "dark"]) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await page.waitForFunction(
+      (dark) => document.documentElement.classList.contains("dark") === dark,
+      scheme === "dark",
+    );
+    const problems = await accessibilityProblems(page);
+    if (problems.length) throw new Error(`${label} (${scheme}):\n${problems.join("\n")}`);
+  }
+  await page.emulateMedia({ colorScheme: "light" });
+}
+
+/**
+ * Makes the account of an address exist with its onboarding done, from a browser context of
+ * its own, so that a later sign-in lands where it was going instead of on /setup.
+ */
+export async function onboardAccount(browser, service, email) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await signIn(page, service, email);
+  const r = await pageApi(page, "POST", "/api/onboarding", { answers: {} });
+  if (r.status !== 200) throw new Error(`onboarding failed: ${r.status}`);
+  await context.close();
+}

@@ -21,6 +21,9 @@ try {
     await page.getByRole("heading", { name: "Sign in" }).waitFor();
     await page.screenshot({ path: join(out, `login-${scheme}.png`) });
     await signIn(page, service, newEmail(`shot-${scheme}`));
+    await page.getByRole("heading", { name: "Set up Quorvantis in a minute" }).waitFor();
+    await page.screenshot({ path: join(out, `setup-${scheme}.png`) });
+    await page.getByRole("button", { name: "Skip setup" }).click();
     await page.getByRole("heading", { name: "Dashboard" }).waitFor();
     await page.screenshot({ path: join(out, `shell-${scheme}.png`) });
     await page.goto(service.origin + "/account/settings");

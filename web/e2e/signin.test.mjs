@@ -1,7 +1,14 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { launchBrowser, newEmail, signIn, signInLink, startService } from "./harness.mjs";
+import {
+  launchBrowser,
+  newEmail,
+  onboardAccount,
+  signIn,
+  signInLink,
+  startService,
+} from "./harness.mjs";
 
 let service;
 let browser;
@@ -39,7 +46,10 @@ describe("signing in", () => {
       await page.getByText("We email you a link. No password to remember.").waitFor();
       const email = newEmail("new");
       await signIn(page, service, email);
-      assert.equal(new URL(page.url()).pathname, "/");
+      // A new account is asked to set up first.
+      assert.equal(new URL(page.url()).pathname, "/setup");
+      await page.getByRole("button", { name: "Skip setup" }).click();
+      await page.waitForURL(`${service.origin}/`);
       await page.getByRole("heading", { name: "Dashboard", level: 1 }).waitFor();
       const nav = page.getByRole("navigation", { name: "Main" });
       assert.equal(await nav.getByRole("link").count(), 13);
@@ -73,6 +83,7 @@ describe("signing in", () => {
       await page.goto(service.origin + "/Account/Settings");
       await page.waitForURL(`${service.origin}/login?next=%2FAccount%2FSettings`);
       const email = newEmail("next");
+      await onboardAccount(browser, service, email);
       await page.getByLabel("Email").fill(email);
       const asked = Date.now() - 1000;
       await page.getByRole("button", { name: "Email me a sign-in link" }).click();
@@ -98,7 +109,9 @@ describe("signing in", () => {
       await page.goto(service.origin + "/account");
       await page.getByRole("button", { name: "Sign out", exact: true }).click();
       await page.waitForURL(`${service.origin}/login`);
-      await signIn(page, service, newEmail("after"), "/login?next=%2Faccount%2Fsettings");
+      const later = newEmail("after");
+      await onboardAccount(browser, service, later);
+      await signIn(page, service, later, "/login?next=%2Faccount%2Fsettings");
       assert.equal(new URL(page.url()).pathname, "/account/settings");
       await context.close();
     },
@@ -107,6 +120,7 @@ describe("signing in", () => {
   it("never follows a next of //evil.example/x", { timeout: 60000 }, async () => {
     const { context, page } = await freshPage();
     const email = newEmail("evil");
+    await onboardAccount(browser, service, email);
     await signIn(page, service, email, "/login?next=%2F%2Fevil.example%2Fx");
     const url = new URL(page.url());
     assert.equal(url.origin, service.origin);
@@ -130,6 +144,7 @@ describe("signing in", () => {
       const first = (await storage(page))["quorvantis:account"];
       // The second account's link is asked for and opened in the same browser, still signed in.
       const second = newEmail("second");
+      await onboardAccount(browser, service, second);
       const asked = Date.now() - 1000;
       const status = await page.evaluate(
         (email) =>
@@ -159,7 +174,9 @@ describe("signing in", () => {
     { timeout: 60000 },
     async () => {
       const { context, page } = await freshPage();
-      await signIn(page, service, newEmail("ended"));
+      const email = newEmail("ended");
+      await onboardAccount(browser, service, email);
+      await signIn(page, service, email);
       await page.evaluate(() => localStorage.setItem("quorvantis:notes:unsaved:n1", "kept"));
       await page.getByRole("link", { name: /^Account \(/ }).click();
       await page.getByRole("heading", { name: "Account", level: 1 }).waitFor();
@@ -190,6 +207,7 @@ describe("signing in", () => {
     async () => {
       const asking = await freshPage();
       const email = newEmail("other");
+      await onboardAccount(browser, service, email);
       await asking.page.goto(service.origin + "/login");
       const asked = Date.now() - 1000;
       await asking.page.getByLabel("Email").fill(email);
@@ -553,7 +571,9 @@ describe("keyboard", () => {
     async () => {
       const context = await browser.newContext();
       const page = await context.newPage();
-      await signIn(page, service, newEmail("skip"));
+      const email = newEmail("skip");
+      await onboardAccount(browser, service, email);
+      await signIn(page, service, email);
       await page.getByRole("heading", { name: "Dashboard", level: 1 }).waitFor();
       await page.evaluate(() => document.activeElement?.blur());
       await page.keyboard.press("Tab");

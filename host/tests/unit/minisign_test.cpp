@@ -45,8 +45,16 @@ class Minisign : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("qv-minisign-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     for (const char* name : {"release", "other"}) {
-      run(std::string(QV_MINISIGN) + " -G -W -f -p " + (dir_ / name).string() + ".pub -s " +
-          (dir_ / name).string() + ".key");
+      // The tool writes the key id in its comment line without leading zeros, so one key
+      // in sixteen makes a shorter file; the release key is drawn until it has all 16 digits,
+      // as the compiled-in setting of a real release has.
+      for (int attempt = 0; attempt < 64; ++attempt) {
+        run(std::string(QV_MINISIGN) + " -G -W -f -p " + (dir_ / name).string() + ".pub -s " +
+            (dir_ / name).string() + ".key");
+        const std::string pub = read(dir_ / (std::string(name) + ".pub"));
+        if (pub.find('\n') == std::string("untrusted comment: minisign public key ").size() + 16)
+          break;
+      }
     }
     write(dir_ / "installer.sh", "#!/bin/sh\necho installing 0.2.8\n");
   }

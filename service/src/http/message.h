@@ -6,6 +6,7 @@
 #include <boost/json/value.hpp>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace qv::http {
+
+class EventQueue;
 
 using Headers = std::vector<std::pair<std::string, std::string>>;  // names in lower case
 
@@ -48,6 +51,9 @@ struct Response {
   std::filesystem::path file;
   std::uint64_t file_offset = 0;
   std::optional<std::uint64_t> file_length;
+  // When set, the body is a stream of events (http/event_stream.h), sent as
+  // they come until the queue closes; the connection closes afterwards.
+  std::shared_ptr<EventQueue> events;
 
   Response& header(std::string name, std::string value);
   std::string_view find_header(std::string_view name) const;

@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include "http/event_stream.h"
+
 #include <array>
 #include <boost/asio.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -442,6 +444,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void write(Response response, bool head = false) {
+    if (response.events && !head) return write_events(std::move(response));
     if (!response.file.empty()) return write_file(std::move(response), head);
     auto res = std::make_shared<bhttp::response<bhttp::string_body>>();
     start_response(*res, response);
@@ -453,6 +456,30 @@ class Connection : public std::enable_shared_from_this<Connection> {
       res->prepare_payload();
     }
     send(std::move(res));
+  }
+
+  // An event stream outlives any one read or write: a thread of its own
+  // sends the events (chunked) as they come, with blocking writes, so no
+  // I/O thread waits on it; the connection closes when the stream ends.
+  void write_events(Response response) {
+    keep_alive_ = false;
+    std::thread([self = shared_from_this(), response = std::move(response)]() mutable {
+      bhttp::response<bhttp::empty_body> res;
+      self->start_response(res, response);
+      res.chunked(true);
+      auto& socket = self->stream_.socket();
+      beast::error_code ec;
+      bhttp::response_serializer<bhttp::empty_body> sr(res);
+      bhttp::write_header(socket, sr, ec);
+      if (!ec) {
+        pump_event_stream(*response.events, [&](std::string_view data) {
+          asio::write(socket, bhttp::make_chunk(asio::buffer(data.data(), data.size())), ec);
+          return !ec;
+        });
+      }
+      if (!ec) asio::write(socket, bhttp::make_chunk_last(), ec);
+      asio::post(self->stream_.get_executor(), [self] { self->close(); });
+    }).detach();
   }
 
   // The file is read in pieces as the socket takes them.

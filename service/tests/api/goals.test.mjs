@@ -32,7 +32,7 @@ test("the form's checks are field errors; other sources are not available yet", 
   const kg = await unit(ada, "kg");
   const weight = await ok(ada.post("/api/metrics", { name: "Weight", unitId: kg.id }));
   const cases = [
-    [{ source: "workout", measure: "count", targetMin: 3, period: "week", startsOn: today() }, { source: "Not available yet" }],
+    [{ source: "nutrition", measure: "sum", targetMin: 3, period: "week", startsOn: today() }, { source: "Not available yet" }],
     [{ source: "metric", measure: "sum", targetMin: 1, startsOn: today() }, { metricId: "Choose a metric" }],
     [{ source: "metric", metricId: weight.id, measure: "duration", targetMin: 1, startsOn: today() }, { measure: "Choose how to measure it" }],
     [{ source: "metric", metricId: weight.id, measure: "last", startsOn: today() }, { targetMin: "Enter a number" }],

@@ -12,6 +12,8 @@ export function SetGoalButton(props: {
   prefill: Parameters<typeof newGoalLink>[0];
   goal?: { id: string } | null;
   label?: string;
+  /** The link's text when the goal exists (default "View"). */
+  viewLabel?: string;
 }) {
   const label = () => props.label ?? "Set Goal";
   return (
@@ -32,7 +34,7 @@ export function SetGoalButton(props: {
     >
       {(g) => (
         <A class="button" href={`/goals/${g().id}`}>
-          View
+          {props.viewLabel ?? "View"}
         </A>
       )}
     </Show>

@@ -10,6 +10,8 @@ export type GoalPayload = Partial<
     | "notes"
     | "source"
     | "metricId"
+    | "planId"
+    | "exerciseId"
     | "measure"
     | "targetMin"
     | "targetMax"
@@ -28,6 +30,8 @@ export const goalsApi = {
     {
       metric: { id: string; name: string; unit: Unit } | null;
       tag: { id: string; name: string } | null;
+      plan?: { id: string; name: string } | null;
+      exercise?: { id: string; name: string } | null;
     }
   >("GET /api/goals/subjects"),
   get: typed<never, Goal>("GET /api/goals/{goalId}"),

@@ -1,8 +1,15 @@
 import { Route, type RoutePreloadFuncArgs } from "@solidjs/router";
 import { lazy } from "solid-js";
-import { authGuard, authGuest, setGuardTarget } from "../lib/core/auth/session";
+import {
+  authGuard,
+  authGuest,
+  onboardingState,
+  registerSetupPage,
+  setGuardTarget,
+} from "../lib/core/auth/session";
 import { accountOverview } from "../account/data";
 import { goalById, goalsPage } from "../goals/data";
+import { exerciseFilters, fitnessStats, planById, plansPage, workoutById } from "../fitness/data";
 import { registerMetricsCommands } from "../metrics/commands";
 import { metricById, metricsPage } from "../metrics/data";
 import { canonicalise } from "./canonical";
@@ -32,6 +39,15 @@ const patterns = [
   "/files",
   "/files/trash",
   "/files/:folderId",
+  "/schedule",
+  "/schedule/all",
+  "/schedule/create",
+  "/schedule/:id/edit",
+  "/schedule/:id/move",
+  "/diagrams",
+  "/diagrams/trash",
+  "/diagrams/:diagramId",
+  "/diagrams/:diagramId/edit",
   "/metrics",
   "/metrics/create",
   "/metrics/:metricId",
@@ -43,6 +59,16 @@ const patterns = [
   "/goals/create",
   "/goals/:goalId",
   "/goals/:goalId/edit",
+  "/fitness",
+  "/fitness/exercises",
+  "/fitness/exercises/create",
+  "/fitness/plans/create",
+  "/fitness/plans/:id/edit",
+  "/fitness/history",
+  "/fitness/workout/:id",
+  "/docs",
+  "/docs/*path",
+  "/setup",
   "/login",
   "/iam/verify",
   "/desktop/sign-in",
@@ -51,6 +77,7 @@ const patterns = [
 ];
 
 registerMetricsCommands();
+registerSetupPage();
 
 export function canonicalPath(pathname: string): string {
   return canonicalise(patterns, pathname);
@@ -81,6 +108,9 @@ export const routes = (
         component={lazy(() => import("./(app)/account/delete"))}
         preload={() => void accountOverview()}
       />
+      <Route path="/chats" component={lazy(() => import("./(app)/chats/index"))} />
+      <Route path="/chats/trash" component={lazy(() => import("./(app)/chats/trash"))} />
+      <Route path="/chats/:chatId" component={lazy(() => import("./(app)/chats/[chatId]"))} />
       <Route path="/notes/graph" component={lazy(() => import("./(app)/notes/graph"))} />
       <Route path="/notes" component={lazy(() => import("./(app)/notes/layout"))}>
         <Route path="/" component={lazy(() => import("./(app)/notes/index"))} />
@@ -109,6 +139,27 @@ export const routes = (
       <Route path="/files" component={lazy(() => import("./(app)/files/index"))} />
       <Route path="/files/trash" component={lazy(() => import("./(app)/files/trash"))} />
       <Route path="/files/:folderId" component={lazy(() => import("./(app)/files/[folderId]"))} />
+      <Route path="/schedule" component={lazy(() => import("./(app)/schedule/index"))} />
+      <Route path="/schedule/all" component={lazy(() => import("./(app)/schedule/all"))} />
+      <Route path="/schedule/create" component={lazy(() => import("./(app)/schedule/create"))} />
+      <Route
+        path="/schedule/:id/edit"
+        component={lazy(() => import("./(app)/schedule/[id]/edit"))}
+      />
+      <Route
+        path="/schedule/:id/move"
+        component={lazy(() => import("./(app)/schedule/[id]/move"))}
+      />
+      <Route path="/diagrams" component={lazy(() => import("./(app)/diagrams/index"))} />
+      <Route path="/diagrams/trash" component={lazy(() => import("./(app)/diagrams/trash"))} />
+      <Route
+        path="/diagrams/:diagramId"
+        component={lazy(() => import("./(app)/diagrams/[diagramId]/index"))}
+      />
+      <Route
+        path="/diagrams/:diagramId/edit"
+        component={lazy(() => import("./(app)/diagrams/[diagramId]/edit"))}
+      />
       <Route
         path="/metrics"
         component={lazy(() => import("./(app)/metrics/index"))}
@@ -151,6 +202,42 @@ export const routes = (
         path="/goals/:goalId/edit"
         component={lazy(() => import("./(app)/goals/[goalId].edit"))}
       />
+      <Route
+        path="/fitness"
+        component={lazy(() => import("./(app)/fitness/index"))}
+        preload={() => {
+          void fitnessStats().catch(() => {});
+          void plansPage("").catch(() => {});
+        }}
+      />
+      <Route
+        path="/fitness/exercises"
+        component={lazy(() => import("./(app)/fitness/exercises/index"))}
+        preload={() => void exerciseFilters().catch(() => {})}
+      />
+      <Route
+        path="/fitness/exercises/create"
+        component={lazy(() => import("./(app)/fitness/exercises/create"))}
+      />
+      <Route
+        path="/fitness/plans/create"
+        component={lazy(() => import("./(app)/fitness/plans/create"))}
+      />
+      <Route
+        path="/fitness/plans/:id/edit"
+        component={lazy(() => import("./(app)/fitness/plans/[id].edit"))}
+        preload={({ params }) => void planById(params.id!).catch(() => {})}
+      />
+      <Route path="/fitness/history" component={lazy(() => import("./(app)/fitness/history"))} />
+      <Route
+        path="/fitness/workout/:id"
+        component={lazy(() => import("./(app)/fitness/workout/[id]"))}
+        preload={({ params }) => void workoutById(params.id!).catch(() => {})}
+      />
+      <Route path="/docs" component={lazy(() => import("./(app)/docs/layout"))}>
+        <Route path="/" component={lazy(() => import("./(app)/docs/index"))} />
+        <Route path="/*path" component={lazy(() => import("./(app)/docs/[...path]"))} />
+      </Route>
     </Route>
     <Route
       path="/login"
@@ -162,6 +249,11 @@ export const routes = (
       path="/desktop/sign-in"
       component={lazy(() => import("./desktop/sign-in"))}
       preload={guarded}
+    />
+    <Route
+      path="/setup"
+      component={lazy(() => import("./setup"))}
+      preload={(args) => (guarded(args), void onboardingState())}
     />
     <Route path="/terms" component={lazy(() => import("./terms"))} />
     <Route path="/privacy" component={lazy(() => import("./privacy"))} />

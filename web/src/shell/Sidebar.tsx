@@ -1,4 +1,4 @@
-import { A, useLocation } from "@solidjs/router";
+import { A, useLocation, useNavigate } from "@solidjs/router";
 import { For, Show, createEffect, createSignal, on, onCleanup, onMount } from "solid-js";
 import Sortable from "sortablejs";
 import Search from "lucide-solid/icons/search";
@@ -7,6 +7,14 @@ import User from "lucide-solid/icons/user";
 import PanelLeftClose from "lucide-solid/icons/panel-left-close";
 import PanelLeftOpen from "lucide-solid/icons/panel-left-open";
 import Ellipsis from "lucide-solid/icons/ellipsis";
+import BookOpen from "lucide-solid/icons/book-open";
+import {
+  commandAriaKeys,
+  commandShortcutText,
+  keyboardVersion,
+  openSearchEvent,
+} from "../lib/core/commands";
+import { docsPathFor, registerDocsCommands } from "../docs/commands";
 import { NavIcon } from "../ui/Icon";
 import { Logo } from "../ui/Logo";
 import { ThemeToggle } from "../ui/ThemeToggle";
@@ -19,10 +27,29 @@ import {
   useVisibleApps,
 } from "../lib/core/prefs/preferences";
 
-const searchShortcut = () => (/Mac|iPhone|iPad/.test(navigator.platform) ? "⌘K" : "Ctrl+K");
+/** The search command's first binding as the user reads it; it follows rebinding. */
+const searchShortcut = () => (keyboardVersion(), commandShortcutText("app.search.open"));
 
 function openSearch() {
-  window.dispatchEvent(new CustomEvent("quorvantis:open-search"));
+  window.dispatchEvent(new CustomEvent(openSearchEvent));
+}
+
+/** "Docs": the help page for the current path. */
+function DocsLink(props: { label: string; onNavigate?: () => void }) {
+  const location = useLocation();
+  return (
+    <A
+      href={docsPathFor(location.pathname)}
+      class="nav-link"
+      title={props.label}
+      activeClass=""
+      end
+      onClick={props.onNavigate}
+    >
+      <BookOpen size={18} aria-hidden="true" />
+      <span class="nav-label">{props.label}</span>
+    </A>
+  );
 }
 
 /** Whether a navigation link is the current section. */
@@ -145,12 +172,17 @@ function AccountLinks(props: { inSheet?: boolean; onNavigate?: () => void }) {
         <Settings size={18} aria-hidden="true" />
         <span class="nav-label">Settings</span>
       </A>
+      <DocsLink
+        label={props.inSheet ? "Docs for this page" : "Docs"}
+        onNavigate={props.onNavigate}
+      />
     </>
   );
 }
 
 /** The sidebar; on narrow screens a bottom bar with an "Account and more" sheet. */
 export function Sidebar() {
+  registerDocsCommands(useNavigate());
   const [collapsed, setCollapsed] = createSignal(false);
   let sheet: HTMLDialogElement | undefined;
   const closeSheet = () => sheet?.close();
@@ -161,13 +193,17 @@ export function Sidebar() {
         <button
           type="button"
           class="nav-button search-button"
-          aria-label="Search"
-          title={`Search (${searchShortcut()})`}
+          aria-keyshortcuts={(keyboardVersion(), commandAriaKeys("app.search.open"))}
+          title={searchShortcut() ? `Search (${searchShortcut()})` : "Search"}
           onClick={openSearch}
         >
           <Search size={18} aria-hidden="true" />
           <span class="nav-label">Search</span>
-          <kbd class="nav-label">{searchShortcut()}</kbd>
+          <Show when={searchShortcut()}>
+            <kbd class="nav-label" aria-hidden="true">
+              {searchShortcut()}
+            </kbd>
+          </Show>
         </button>
       </div>
       <MainNav />

@@ -13,6 +13,12 @@ import ChartLine from "lucide-solid/icons/chart-line";
 import Target from "lucide-solid/icons/target";
 import Layers from "lucide-solid/icons/layers";
 import Timer from "lucide-solid/icons/timer";
+import Search from "lucide-solid/icons/search";
+import SquareTerminal from "lucide-solid/icons/square-terminal";
+import BookOpen from "lucide-solid/icons/book-open";
+import Vote from "lucide-solid/icons/vote";
+import MessageSquareText from "lucide-solid/icons/message-square-text";
+import Keyboard from "lucide-solid/icons/keyboard";
 
 type IconComponent = (props: { size?: number; "aria-hidden"?: boolean | "true" }) => JSX.Element;
 
@@ -30,6 +36,12 @@ const icons: Record<string, IconComponent> = {
   goals: Target,
   flashcards: Layers,
   timer: Timer,
+  search: Search,
+  command: SquareTerminal,
+  docs: BookOpen,
+  vote: Vote,
+  feedback: MessageSquareText,
+  keyboard: Keyboard,
 };
 
 /** An icon of the set by the navigation's icon name. */

@@ -7,12 +7,26 @@
 #include "areas/cards/grading.h"
 #include "core/crypto.h"
 #include "core/problem.h"
+#include "search/entries.h"
+#include "search/note_search.h"
 
 namespace qv::cards {
 
 namespace json = boost::json;
 
 namespace {
+
+// A card in the search index: its front as the title, its back as the subtitle.
+search::Entry search_entry(const Card& c) {
+  constexpr std::size_t kShown = 160;
+  auto back = search::plain_snippet(c.back, kShown);
+  return {"card",
+          c.id,
+          search::plain_snippet(c.front, kShown),
+          back.empty() ? std::nullopt : std::optional<std::string>(std::move(back)),
+          std::nullopt,
+          c.updated_at};
+}
 
 constexpr const char* kCardColumns =
     "c.id, c.type, c.front, c.back, c.bool_answer, c.numeric_answer, c.numeric_tolerance, "
@@ -260,6 +274,7 @@ void Store::write_card(const Card& c, bool insert) {
         "WHERE account_id = ? AND id = ?",
         values);
   }
+  search::upsert_entry(c_, dialect_, account_, search_entry(c));
 }
 
 Card Store::create_card(const CardInput& input) {
@@ -306,6 +321,7 @@ void Store::delete_card(const std::string& id) {
   c_.run("DELETE FROM card_schedules WHERE account_id = ? AND card_id = ?", {account_, id});
   c_.run("DELETE FROM card_tag_links WHERE account_id = ? AND card_id = ?", {account_, id});
   c_.run("DELETE FROM cards WHERE account_id = ? AND id = ?", {account_, id});
+  search::remove_entry(c_, dialect_, account_, "card", id);
 }
 
 void Store::set_archived(const std::string& id, bool archived) {

@@ -100,6 +100,18 @@ json::object status_json(const Status& s) {
            s.period_end ? json::value(days::format(*s.period_end)) : json::value(nullptr)}};
 }
 
+// A plan or exercise as a goal's subject ({id, name}); another account's reads as missing.
+json::value fitness_subject(db::Connection& c, const std::string& account, const char* table,
+                            const std::string& id) {
+  const std::string sql = std::string("SELECT id, name FROM ") + table +
+                          (std::string_view(table) == "exercises"
+                               ? " WHERE id = ? AND (account_id IS NULL OR account_id = ?)"
+                               : " WHERE id = ? AND account_id = ?");
+  auto r = c.run(sql, {id, account});
+  if (r.rows.empty()) return nullptr;
+  return json::object{{"id", r.rows[0].text(0)}, {"name", r.rows[0].text(1)}};
+}
+
 json::object goal_json(db::Connection& c, const std::string& account, const Goal& g,
                        const Calendar& cal, PointsCache& cache) {
   json::value metric = nullptr;
@@ -137,8 +149,10 @@ json::object goal_json(db::Connection& c, const std::string& account, const Goal
       {"metric", metric},
       {"project", nullptr},
       {"tag", g.tag_id ? json::value(tag_subject(c, account, *g.tag_id)) : json::value(nullptr)},
-      {"plan", nullptr},
-      {"exercise", nullptr},
+      {"plan",
+       g.plan_id ? fitness_subject(c, account, "workout_plans", *g.plan_id) : json::value(nullptr)},
+      {"exercise", g.exercise_id ? fitness_subject(c, account, "exercises", *g.exercise_id)
+                                 : json::value(nullptr)},
       {"status", status_json(status)},
       {"createdAt", g.created_at},
       {"updatedAt", g.updated_at}};
@@ -152,7 +166,7 @@ Goal must_goal(Store& st, const std::string& id) {
 
 // Ids of areas this service does not have yet name nothing of the caller's.
 void refuse_foreign_ids(Input& in) {
-  for (const char* f : {"projectId", "planId", "exerciseId"}) {
+  for (const char* f : {"projectId"}) {
     if (in.id(f)) throw not_found("Not found.");
   }
 }
@@ -181,6 +195,16 @@ void read_goal(db::Connection& c, const std::string& account, const json::object
   refuse_foreign_ids(in);
   if (given("metricId")) g.metric_id = in.id("metricId");
   if (given("tagId")) g.tag_id = in.id("tagId");
+  if (given("planId")) g.plan_id = in.id("planId");
+  if (given("exerciseId")) g.exercise_id = in.id("exerciseId");
+  if (given("rowMinWeightKg")) {
+    g.row_min_weight_kg = in.number("rowMinWeightKg");
+    if (g.row_min_weight_kg && *g.row_min_weight_kg < 0) in.fail("rowMinWeightKg", "At least 0");
+  }
+  if (given("rowMinReps")) {
+    g.row_min_reps = in.integer("rowMinReps");
+    if (g.row_min_reps && *g.row_min_reps < 1) in.fail("rowMinReps", "At least 1");
+  }
   if (given("measure")) g.measure = in.text("measure").value_or("");
   if (given("targetMin")) g.target_min = in.number("targetMin");
   if (given("targetMax")) g.target_max = in.number("targetMax");
@@ -210,11 +234,24 @@ void read_goal(db::Connection& c, const std::string& account, const json::object
   if (g.source != "metric") g.metric_id.reset();
   g.project_id.reset();
   if (g.source != "review") g.tag_id.reset();
-  g.plan_id.reset();
-  g.exercise_id.reset();
-  g.row_min_weight_kg.reset();
-  g.row_min_reps.reset();
+  if (g.source != "workout") g.plan_id.reset();
+  if (g.source != "exercise") {
+    g.exercise_id.reset();
+    g.row_min_weight_kg.reset();
+    g.row_min_reps.reset();
+  }
   g.nutrient_key.reset();
+  if (g.plan_id && !in.failed("planId") &&
+      fitness_subject(c, account, "workout_plans", *g.plan_id).is_null()) {
+    throw not_found("Plan not found");
+  }
+  if (g.source == "exercise" && !in.failed("source") && !in.failed("exerciseId")) {
+    if (!g.exercise_id) {
+      in.fail("exerciseId", "Choose an exercise");
+    } else if (fitness_subject(c, account, "exercises", *g.exercise_id).is_null()) {
+      throw not_found("Exercise not found");
+    }
+  }
 
   std::optional<std::string> tag_name;
   if (g.source == "review" && g.tag_id && !in.failed("tagId")) {
@@ -269,6 +306,18 @@ void read_goal(db::Connection& c, const std::string& account, const json::object
       w.unit = metric->unit;
     }
     w.tag_name = tag_name;
+    auto subject_name = [&](const char* table, const std::optional<std::string>& id) {
+      std::optional<std::string> out;
+      if (id) {
+        auto v = fitness_subject(c, account, table, *id);
+        if (v.is_object()) out = std::string(v.as_object().at("name").as_string());
+      }
+      return out;
+    };
+    w.plan_name = subject_name("workout_plans", g.plan_id);
+    w.exercise_name = subject_name("exercises", g.exercise_id);
+    w.row_min_weight_kg = g.row_min_weight_kg;
+    w.row_min_reps = g.row_min_reps;
     g.name = default_name(w);
   }
 }
@@ -330,11 +379,22 @@ json::value goal_subjects(Services& s, const std::string& account, const json::o
   Input in(o);
   auto metric_id = in.id("metricId");
   auto tag_id = in.id("tagId");
+  auto plan_id = in.id("planId");
+  auto exercise_id = in.id("exerciseId");
   refuse_foreign_ids(in);
   in.finish();
   return read(s, account, [&](db::Connection& c, Store&, const Calendar&) {
     json::value metric = nullptr;
     json::value tag = tag_id ? json::value(tag_subject(c, account, *tag_id)) : json::value(nullptr);
+    json::value plan = nullptr, exercise = nullptr;
+    if (plan_id) {
+      plan = fitness_subject(c, account, "workout_plans", *plan_id);
+      if (plan.is_null()) throw not_found("Plan not found");
+    }
+    if (exercise_id) {
+      exercise = fitness_subject(c, account, "exercises", *exercise_id);
+      if (exercise.is_null()) throw not_found("Exercise not found");
+    }
     if (metric_id) {
       auto m = metrics::Store(c, account).metric(*metric_id);
       if (!m) throw not_found("Metric not found");
@@ -344,8 +404,8 @@ json::value goal_subjects(Services& s, const std::string& account, const json::o
     return json::value(json::object{{"metric", metric},
                                     {"project", nullptr},
                                     {"tag", tag},
-                                    {"plan", nullptr},
-                                    {"exercise", nullptr}});
+                                    {"plan", plan},
+                                    {"exercise", exercise}});
   });
 }
 

@@ -1,5 +1,6 @@
 #include "areas/goals/sources.h"
 
+#include "areas/fitness/goal_sources.h"
 #include "areas/metrics/store.h"
 
 namespace qv::goals {
@@ -98,6 +99,8 @@ const Source* source_for(std::string_view source) {
   static const ReviewSource review;
   if (source == "metric") return &metric;
   if (source == "review") return &review;
+  if (source == "workout") return &fitness::workout_source();
+  if (source == "exercise") return &fitness::exercise_source();
   return nullptr;
 }
 

@@ -1,10 +1,17 @@
 #include "areas/goals/store.h"
 
 #include "areas/metrics/store.h"
+#include "search/entries.h"
 
 namespace qv::goals {
 
 namespace {
+
+// A goal in the search index: its name, with its notes as the subtitle.
+search::Entry search_entry(const Goal& g, const std::string& updated_at) {
+  auto subtitle = g.notes.empty() ? std::nullopt : std::optional<std::string>(g.notes);
+  return {"goal", g.id, g.name, std::move(subtitle), std::nullopt, updated_at};
+}
 
 constexpr const char* kColumns =
     "id, position, name, notes, source, metric_id, project_id, tag_id, plan_id, exercise_id,"
@@ -113,6 +120,7 @@ void Store::insert(Goal& g, const std::string& now) {
           v(g.archived_at),
           now,
           now});
+  search::upsert_entry(c_, account_, search_entry(g, now));
 }
 
 void Store::update(const Goal& g, const std::string& now) {
@@ -144,9 +152,11 @@ void Store::update(const Goal& g, const std::string& now) {
        now,
        account_,
        g.id});
+  search::upsert_entry(c_, account_, search_entry(g, now));
 }
 
 bool Store::remove(const std::string& id) {
+  search::remove_entry(c_, account_, "goal", id);
   return c_.run("DELETE FROM goals WHERE account_id = ? AND id = ?", {account_, id}).affected > 0;
 }
 

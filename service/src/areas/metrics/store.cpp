@@ -2,9 +2,17 @@
 
 #include <algorithm>
 
+#include "search/entries.h"
+
 namespace qv::metrics {
 
 namespace {
+
+// A metric in the search index: its name, described by its description.
+search::Entry search_entry(const Metric& m, const std::string& updated_at) {
+  auto subtitle = m.description.empty() ? std::nullopt : std::optional<std::string>(m.description);
+  return {"metric", m.id, m.name, std::move(subtitle), std::nullopt, updated_at};
+}
 
 db::Value nullable(const std::optional<std::string>& v) {
   return v ? db::Value(*v) : db::Value(nullptr);
@@ -153,6 +161,7 @@ void Store::insert_metric(Metric& m, const std::string& now) {
       {m.id, account_, m.position, m.name, m.description, m.unit.id,
        static_cast<std::int64_t>(m.allow_multiple), m.daily_agg, nullable(m.statement),
        nullable(m.archived_at), now, now});
+  search::upsert_entry(c_, account_, search_entry(m, now));
 }
 
 void Store::update_metric(const Metric& m, const std::string& now) {
@@ -162,11 +171,16 @@ void Store::update_metric(const Metric& m, const std::string& now) {
       " WHERE account_id = ? AND id = ?",
       {m.name, m.description, m.unit.id, static_cast<std::int64_t>(m.allow_multiple), m.daily_agg,
        nullable(m.statement), nullable(m.archived_at), now, account_, m.id});
+  search::upsert_entry(c_, account_, search_entry(m, now));
 }
 
 bool Store::delete_metric(const std::string& id) {
   c_.run("DELETE FROM metric_entries WHERE account_id = ? AND metric_id = ?", {account_, id});
+  for (const auto& row :
+       c_.run("SELECT id FROM goals WHERE account_id = ? AND metric_id = ?", {account_, id}).rows)
+    search::remove_entry(c_, account_, "goal", row.text(0));
   c_.run("DELETE FROM goals WHERE account_id = ? AND metric_id = ?", {account_, id});
+  search::remove_entry(c_, account_, "metric", id);
   return c_.run("DELETE FROM metrics WHERE account_id = ? AND id = ?", {account_, id}).affected > 0;
 }
 

@@ -6,6 +6,8 @@
 #include "areas/notes/links.h"
 #include "areas/notes/listing.h"
 #include "areas/notes/note_fields.h"
+#include "areas/notes/note_input.h"
+#include "areas/notes/operations.h"
 #include "areas/notes/store.h"
 #include "areas/notes/text.h"
 #include "core/body.h"
@@ -34,20 +36,6 @@ std::string path_id(http::ApiContext& ctx, std::string_view name) {
   return text::lower(raw);
 }
 
-// An optional id field that may be null: nothing when absent.
-std::optional<std::optional<std::string>> id_field(BodyReader& in, const json::object& body,
-                                                   std::string_view field) {
-  if (!body.contains(field)) return std::nullopt;
-  if (body.at(field).is_null()) return std::optional<std::string>{};
-  auto value = in.string(field);
-  if (!value) return std::nullopt;
-  if (fields::check_record_id(*value)) {
-    in.fail(std::string(field), "Must be a note or folder id");
-    return std::nullopt;
-  }
-  return std::optional<std::string>{text::lower(*value)};
-}
-
 std::optional<std::string> query_id(http::ApiContext& ctx, std::string_view name) {
   auto v = ctx.request.query_param(name);
   if (!v || v->empty()) return std::nullopt;
@@ -55,81 +43,6 @@ std::optional<std::string> query_id(http::ApiContext& ctx, std::string_view name
     throw invalid({{std::string(name), "invalid", "Must be a folder id"}});
   }
   return text::lower(*v);
-}
-
-std::optional<std::string> title_field(BodyReader& in) {
-  auto title = in.string("title");
-  if (!title) return std::nullopt;
-  if (auto message = fields::check_record_name(*title, kTitleMax)) {
-    in.fail("title", *message);
-    return std::nullopt;
-  }
-  return fields::trim(*title);
-}
-
-std::optional<std::string> body_field(BodyReader& in) {
-  auto body = in.string("body");
-  if (body && fields::code_points(*body) > fields::kNoteBodyMax) {
-    in.fail("body", fields::too_long_message(fields::kNoteBodyMax));
-    return std::nullopt;
-  }
-  return body;
-}
-
-const json::array* array_field(BodyReader& in, const json::object& body, std::string_view field) {
-  const auto* v = body.if_contains(field);
-  if (!v || v->is_null()) return nullptr;
-  if (!v->is_array()) {
-    in.fail(std::string(field), "Must be a list");
-    return nullptr;
-  }
-  return &v->as_array();
-}
-
-std::optional<std::vector<std::string>> tags_field(BodyReader& in, const json::object& body) {
-  const auto* list = array_field(in, body, "tags");
-  if (!list) return std::nullopt;
-  std::vector<std::string> tags;
-  for (std::size_t i = 0; i < list->size(); ++i) {
-    const auto field = "tags/" + std::to_string(i);
-    if (!(*list)[i].is_string()) {
-      in.fail(field, "Type a tag name.");
-      continue;
-    }
-    auto tag = normalize_tag((*list)[i].as_string());
-    if (auto message = check_tag(tag)) {
-      in.fail(field, *message);
-    } else if (std::find(tags.begin(), tags.end(), tag) == tags.end()) {
-      tags.push_back(std::move(tag));
-    }
-  }
-  if (tags.size() > kTagsPerNote) in.fail("tags", "At most 20 tags per note");
-  return tags;
-}
-
-std::optional<std::vector<std::string>> aliases_field(BodyReader& in, const json::object& body,
-                                                      const std::optional<std::string>& title) {
-  const auto* list = array_field(in, body, "aliases");
-  if (!list) return std::nullopt;
-  std::vector<std::string> aliases;
-  std::set<std::string> keys;
-  for (std::size_t i = 0; i < list->size(); ++i) {
-    const auto field = "aliases/" + std::to_string(i);
-    if (!(*list)[i].is_string()) {
-      in.fail(field, "Type an alias.");
-      continue;
-    }
-    auto alias = clean_alias((*list)[i].as_string());
-    if (alias.empty()) {
-      in.fail(field, "Type an alias.");
-    } else if (title && name_key(alias) == name_key(*title)) {
-      in.fail(field, "That is already the note's title.");
-    } else if (keys.insert(name_key(alias)).second) {
-      aliases.push_back(std::move(alias));
-    }
-  }
-  if (aliases.size() > kAliasesPerNote) in.fail("aliases", "At most 20 aliases per note");
-  return aliases;
 }
 
 std::string folder_name_field(BodyReader& in) {
@@ -215,49 +128,21 @@ http::Response get_expanded(http::ApiContext& ctx, Services& s) {
 
 http::Response get_note(http::ApiContext& ctx, Services& s) {
   const auto id = path_id(ctx, "noteId");
-  const auto note = read(s, ctx, [&](Store& st) { return st.find_note(id); });
-  if (!note) throw not_found("This note no longer exists.");
-  return ok(to_json(*note));
+  return ok(operations::get_note(s, ctx.account_id(), id));
 }
 
 http::Response create_note(http::ApiContext& ctx, Services& s) {
-  const auto body = ctx.body_object();
-  BodyReader in(body);
-  NewNote n;
-  if (auto folder = id_field(in, body, "folderId")) n.folder_id = *folder;
-  if (auto source = id_field(in, body, "templateId")) n.template_id = *source;
-  n.title = title_field(in);
-  n.body = body_field(in);
-  n.tags = tags_field(in, body);
-  n.aliases = aliases_field(in, body, n.title);
-  in.finish();
-  return ok(to_json(write(s, ctx, [&](Store& st) { return st.create_note(n); })));
+  return ok(operations::create_note(s, ctx.account_id(), ctx.body_object()));
 }
 
 http::Response patch_note(http::ApiContext& ctx, Services& s) {
   const auto id = path_id(ctx, "noteId");
-  const auto body = ctx.body_object();
-  BodyReader in(body);
-  NoteChange change;
-  if (auto version = in.integer("version", true)) change.version = *version;
-  change.title = title_field(in);
-  change.body = body_field(in);
-  if (auto folder = id_field(in, body, "folderId")) {
-    change.move = true;
-    change.folder_id = *folder;
-  }
-  change.tags = tags_field(in, body);
-  change.aliases = aliases_field(in, body, change.title);
-  in.finish();
-  return ok(to_json(write(s, ctx, [&](Store& st) { return st.update_note(id, change); })));
+  return ok(operations::update_note(s, ctx.account_id(), id, ctx.body_object()));
 }
 
 http::Response trash_note(http::ApiContext& ctx, Services& s) {
   const auto id = path_id(ctx, "noteId");
-  write(s, ctx, [&](Store& st) {
-    st.trash_note(id);
-    return 0;
-  });
+  operations::trash_note(s, ctx.account_id(), id);
   return http::Response::no_content();
 }
 

@@ -4,7 +4,7 @@ import { Temporal } from "temporal-polyfill";
 import { studyStats } from "../data";
 import { studyGoal as findStudyGoal } from "../../goals/data";
 import { SetGoalButton } from "../../goals/SetGoalButton";
-import { LineChart } from "./LineChart";
+import { Chart } from "../../ui/charts";
 
 const dayLabel = (iso: string) =>
   Temporal.PlainDate.from(iso).toLocaleString(undefined, { month: "short", day: "numeric" });
@@ -83,10 +83,15 @@ export function HomePage() {
             </section>
             <section class="card" aria-labelledby="fc-days-h">
               <h2 id="fc-days-h">Last 30 days</h2>
-              <LineChart
-                title="Reviews per day, last 30 days"
+              <Chart
+                label="Reviews per day, last 30 days"
                 height={180}
-                points={s().perDay.map((d) => ({ label: dayLabel(d.date), value: d.reviews }))}
+                labels={s().perDay.map((d) => dayLabel(d.date))}
+                series={[
+                  { name: "Reviews", kind: "line", values: s().perDay.map((d) => d.reviews) },
+                ]}
+                format={(v) => String(Math.round(v))}
+                tooltip={(i) => `${dayLabel(s().perDay[i].date)}: ${s().perDay[i].reviews} reviews`}
               />
             </section>
             <section class="card" aria-labelledby="fc-summary-h">

@@ -13,6 +13,8 @@ import { tagPage } from "../../flashcards/data";
 import { createGoal, goalById, goalSubjects, goalTagSubject, updateGoal } from "../data";
 import { defaultName, measureLabel, measuresFor, sourceLabels } from "../wording";
 import type { Bound, Goal, GoalSource, GoalWords, Measure, Period } from "../types";
+import { goalsApi } from "../api";
+import { FitnessSubject } from "../../fitness/GoalSubject";
 import "../../metrics/metrics.css";
 
 interface Values extends Record<string, unknown> {
@@ -21,6 +23,8 @@ interface Values extends Record<string, unknown> {
   source: GoalSource;
   metricId: string;
   tagId: string;
+  planId: string;
+  exerciseId: string;
   measure: Measure;
   bound: Bound;
   amountMin: string;
@@ -76,11 +80,27 @@ function GoalForm(props: { goal: Goal | null }) {
   const [search] = useSearchParams();
   const q = (k: string) =>
     typeof search[k] === "string" && search[k] ? (search[k] as string) : undefined;
-  const prefillSource: GoalSource | undefined =
-    q("source") === "metric" || q("source") === "review" ? (q("source") as GoalSource) : undefined;
+  const prefillSource: GoalSource | undefined = (
+    ["metric", "review", "workout", "exercise"] as (string | undefined)[]
+  ).includes(q("source"))
+    ? (q("source") as GoalSource)
+    : undefined;
   // A prefilled source and subject are stated in a line instead of their pickers.
   const prefilledSubject =
-    !g && (prefillSource === "review" || (prefillSource === "metric" && !!q("metricId")));
+    !g &&
+    (prefillSource === "review" ||
+      (prefillSource === "metric" && !!q("metricId")) ||
+      (prefillSource === "workout" && !!q("planId")) ||
+      (prefillSource === "exercise" && !!q("exerciseId")));
+  // The plan's or exercise's name, for the subject line and the default name.
+  const [fitnessName, setFitnessName] = createSignal<string | undefined>(
+    g?.plan?.name ?? g?.exercise?.name,
+  );
+  if (!g && (q("planId") || q("exerciseId")))
+    void goalsApi.subjects({ query: { planId: q("planId"), exerciseId: q("exerciseId") } }).then(
+      (s) => setFitnessName(s.plan?.name ?? s.exercise?.name),
+      () => {},
+    );
   const tags = createAsync(() => tagPage(undefined, undefined, 100));
   const [tagName, setTagName] = createSignal<string | undefined>(g?.tag?.name);
   if (!g && q("tagId"))
@@ -108,6 +128,8 @@ function GoalForm(props: { goal: Goal | null }) {
         source: { label: "Track" },
         metricId: { label: "Metric" },
         tagId: { label: "Only cards tagged" },
+        planId: { label: "Plan" },
+        exerciseId: { label: "Exercise" },
         measure: { label: "Measured as" },
         bound: { label: "Should be" },
         amountMin: { label: startBound === "range" ? "From" : "Amount" },
@@ -125,6 +147,7 @@ function GoalForm(props: { goal: Goal | null }) {
           name: v.name.trim().length > 200 ? "At most 200 characters" : undefined,
           notes: v.notes.length > 10000 ? "At most 10,000 characters" : undefined,
           metricId: v.source === "metric" && !v.metricId ? "Choose a metric" : undefined,
+          exerciseId: v.source === "exercise" && !v.exerciseId ? "Choose an exercise" : undefined,
           amountMin: v.bound !== "max" && min === undefined ? "Enter a number" : undefined,
           amountMax:
             v.bound !== "min" && max === undefined
@@ -153,6 +176,8 @@ function GoalForm(props: { goal: Goal | null }) {
       source: g?.source ?? prefillSource ?? "metric",
       metricId: g?.metricId ?? q("metricId") ?? "",
       tagId: g?.tagId ?? q("tagId") ?? "",
+      planId: g?.planId ?? q("planId") ?? "",
+      exerciseId: g?.exerciseId ?? q("exerciseId") ?? "",
       measure:
         g?.measure ??
         (isMeasure(q("measure"))
@@ -246,6 +271,9 @@ function GoalForm(props: { goal: Goal | null }) {
     form.set("source", s);
     form.set("metricId", "");
     form.set("tagId", "");
+    form.set("planId", "");
+    form.set("exerciseId", "");
+    setFitnessName(undefined);
     setUnit(undefined);
     setMetricName(undefined);
     form.set("measure", defaultMeasure(s));
@@ -276,6 +304,12 @@ function GoalForm(props: { goal: Goal | null }) {
         ? { name: metricName() ?? "A metric", unit: unit()! }
         : null,
     tag: form.values.source === "review" && form.values.tagId ? { name: tagLabel() ?? "" } : null,
+    plan:
+      form.values.source === "workout" && form.values.planId ? { name: fitnessName() ?? "" } : null,
+    exercise:
+      form.values.source === "exercise" && form.values.exerciseId
+        ? { name: fitnessName() ?? "" }
+        : null,
   }));
   const placeholder = () =>
     words().targetMin !== null || words().targetMax !== null ? defaultName(words()) : "";
@@ -303,6 +337,8 @@ function GoalForm(props: { goal: Goal | null }) {
         source: v.source,
         metricId: v.source === "metric" ? v.metricId : null,
         ...(v.source === "review" && v.tagId ? { tagId: v.tagId } : g ? { tagId: null } : {}),
+        ...(v.source === "workout" && v.planId ? { planId: v.planId } : g ? { planId: null } : {}),
+        ...(v.source === "exercise" ? { exerciseId: v.exerciseId } : g ? { exerciseId: null } : {}),
         measure: v.measure,
         targetMin: v.bound !== "max" ? toStored(v.amountMin)! : null,
         targetMax: v.bound !== "min" ? toStored(v.amountMax)! : null,
@@ -456,7 +492,11 @@ function GoalForm(props: { goal: Goal | null }) {
                   ? tagLabel()
                     ? `flashcards tagged “${tagLabel()}”`
                     : "flashcard reviews"
-                  : (metricName() ?? "this metric")}
+                  : form.values.source === "workout"
+                    ? `workouts of “${fitnessName() ?? "this plan"}”`
+                    : form.values.source === "exercise"
+                      ? (fitnessName() ?? "this exercise")
+                      : (metricName() ?? "this metric")}
               </p>
             }
           >
@@ -467,7 +507,7 @@ function GoalForm(props: { goal: Goal | null }) {
                   value={form.values.source}
                   onChange={(e) => changeSource(e.currentTarget.value as GoalSource)}
                 >
-                  <For each={["metric", "review"] as GoalSource[]}>
+                  <For each={["metric", "review", "workout", "exercise"] as GoalSource[]}>
                     {(s) => (
                       <option value={s} selected={s === form.values.source}>
                         {sourceLabels[s]}
@@ -497,6 +537,24 @@ function GoalForm(props: { goal: Goal | null }) {
                 )}
               </Field>
             </Show>
+          </Show>
+          <Show
+            when={
+              !prefilledSubject &&
+              (form.values.source === "workout" || form.values.source === "exercise")
+            }
+          >
+            <FitnessSubject
+              source={form.values.source as "workout" | "exercise"}
+              id={form.fieldId(form.values.source === "workout" ? "planId" : "exerciseId")}
+              value={form.values.source === "workout" ? form.values.planId : form.values.exerciseId}
+              name={fitnessName()}
+              error={form.values.source === "exercise" ? form.errors.exerciseId : undefined}
+              onChange={(id, name) => {
+                form.set(form.values.source === "workout" ? "planId" : "exerciseId", id);
+                setFitnessName(name);
+              }}
+            />
           </Show>
           <Show when={!prefilledSubject && form.values.source === "metric"}>
             <Field id={form.fieldId("metricId")} label="Metric" error={form.errors.metricId}>

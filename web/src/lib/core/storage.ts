@@ -80,6 +80,19 @@ export function writeKey(key: string, value: string): void {
   }
 }
 
+/** Writes a key and says whether the device kept it (false: storage full or unavailable). */
+export function tryWriteKey(key: string, value: string): boolean {
+  if (signedOut && keyClass(key) === "account") return false;
+  try {
+    const s = store();
+    if (!s) return false;
+    s.setItem(key, value);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 export function removeKey(key: string): void {
   try {
     store()?.removeItem(key);

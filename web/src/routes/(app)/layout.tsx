@@ -11,6 +11,7 @@ import { PageSkeleton } from "../../ui/Skeleton";
 import { ToastRegions } from "../../ui/Toasts";
 import { KeyboardShortcuts } from "../../ui/shortcuts/KeyboardShortcuts";
 import { UploadsPanel } from "../../files/uploads/UploadsPanel";
+import { SearchPalette } from "../../ui/palette/SearchPalette";
 
 /** The authenticated application layout: skip link, navigation, notices and the main region. */
 export default function AppLayout(props: RouteSectionProps) {
@@ -73,6 +74,7 @@ export default function AppLayout(props: RouteSectionProps) {
         <ToastRegions />
         <Show when={account()}>
           <KeyboardShortcuts />
+          <SearchPalette />
           <UploadsPanel />
         </Show>
       </div>

@@ -181,6 +181,14 @@ export default function AccountPage() {
               Shortcuts
             </a>
           </Row>
+          <Row
+            title="Set up Quorvantis"
+            description="Add the starter kit again. Anything you already have is left alone."
+          >
+            <a class="button" href="/setup">
+              Set up
+            </a>
+          </Row>
           <Row title="Sign out" description="End this session on this device.">
             <button
               type="button"

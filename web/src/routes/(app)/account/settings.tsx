@@ -177,6 +177,27 @@ function TimeSection() {
   );
 }
 
+/** The schedule's default view: the day ("today") or the whole week. */
+function ScheduleSection() {
+  const settings = useSettings();
+  const update = useUpdateSettings();
+  const value = () =>
+    settingAt(settings(), "schedule.defaultView") === "today" ? "today" : "week";
+  return (
+    <TimeField
+      id="settings-schedule-view"
+      label="Default view"
+      description="Which calendar view the schedule opens on: the day, or the whole week."
+      value={value()}
+      options={[
+        { value: "today", label: "Day" },
+        { value: "week", label: "Week" },
+      ]}
+      save={(v) => update((s) => setSettingAt(s, "schedule.defaultView", v))}
+    />
+  );
+}
+
 function SettingSwitch(props: {
   id: string;
   label: string;
@@ -241,7 +262,17 @@ function NavigationSection() {
 
 export default function SettingsPage() {
   const [search, setSearch] = createSignal("");
-  const ids = ["theme", "time", "install", "links", "navigation", "dashboard", "flashcards", "notes"];
+  const ids = [
+    "theme",
+    "time",
+    "install",
+    "links",
+    "navigation",
+    "dashboard",
+    "flashcards",
+    "schedule",
+    "notes",
+  ];
   const allCollapsed = () => ids.every((id) => collapsed().has(id));
   return (
     <div class="page narrow">
@@ -315,13 +346,22 @@ export default function SettingsPage() {
           </Show>
         </Section>
       </Show>
-      <Section id="links" title="Links" texts="Account" query={search()}>
+      <Section id="links" title="Links" texts="Account Documentation" query={search()}>
         <div class="manage-row">
           <div>
             <h3>Account</h3>
             <p class="muted">Your name, sign-out and account deletion.</p>
           </div>
           <a class="button" href="/account">
+            Open
+          </a>
+        </div>
+        <div class="manage-row">
+          <div>
+            <h3>Documentation</h3>
+            <p class="muted">Guides for each part of Quorvantis.</p>
+          </div>
+          <a class="button" href="/docs" aria-label="Open Documentation">
             Open
           </a>
         </div>
@@ -349,6 +389,14 @@ export default function SettingsPage() {
         query={search()}
       >
         <FlashcardsSettings />
+      </Section>
+      <Section
+        id="schedule"
+        title="Schedule"
+        texts="Default view Which calendar view the schedule opens on Day Week"
+        query={search()}
+      >
+        <ScheduleSection />
       </Section>
       <Section id="notes" title="Notes" texts={NOTES_SETTINGS_TEXTS} query={search()}>
         <NotesSettings />

@@ -1,0 +1,155 @@
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import {
+  accessibilityProblems,
+  launchBrowser,
+  newEmail,
+  pageApi,
+  signIn,
+  startService,
+} from "./harness.mjs";
+import { startModelServer } from "../../service/tests/api/model_server.mjs";
+
+// Chats against a real service and a scripted model server: a reply streams in and is
+// stored, Try again and switching between responses, a reload mid-reply finished by polling,
+// a draft kept over a reload, a held reply stopped with its text kept, and a confirmed delete
+// card moving the note to the trash. No model runs here: every reply is a script.
+
+let model;
+let service;
+let browser;
+let script = () => ({ steps: ["ok"] });
+before(async () => {
+  model = await startModelServer((body, n) => script(body, n));
+  service = await startService({ args: ["--assistant-url", model.url] });
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await service?.stop();
+  await model?.close();
+});
+
+async function assertAccessible(page, what) {
+  const problems = await accessibilityProblems(page);
+  assert.deepEqual(problems, [], `${what}: ${problems.join("\n")}`);
+}
+
+describe("chats", () => {
+  it("streams a reply, stops a held one, and deletes a note only once confirmed", async () => {
+    for (const colorScheme of ["light", "dark"]) {
+      const context = await browser.newContext({
+        viewport: { width: 1280, height: 900 },
+        colorScheme,
+      });
+      const page = await context.newPage();
+      await signIn(page, service, newEmail("chats"));
+      await page.goto(service.origin + "/chats");
+      await page.getByText("How can I help you?").waitFor();
+      await assertAccessible(page, `new chat (${colorScheme})`);
+
+      script = () => ({ steps: ["Hello ", "from the ", "script."] });
+      const box = page.getByLabel("Message", { exact: true });
+      await box.fill("Say hello");
+      await box.press("Enter");
+      await page.getByText("Hello from the script.").waitFor();
+      await page.waitForURL(/\/chats\/[0-9a-f-]{36}$/);
+      await page.getByRole("link", { name: "Say hello" }).waitFor();
+
+      if (colorScheme === "light") {
+        // Try again makes a second response; 1 / 2 goes back to the first.
+        script = () => ({ steps: ["Second try."] });
+        await page.getByRole("button", { name: "Try again" }).click();
+        await page.getByText("Second try.").waitFor();
+        await page.getByText("2 / 2").waitFor();
+        await page.getByRole("button", { name: "Previous response" }).click();
+        await page.getByText("1 / 2").waitFor();
+        await page.getByText("Hello from the script.").waitFor();
+
+        // Editing the question sends a new version with its own reply; 1 / 2 goes back.
+        script = () => ({ steps: ["Edited reply."] });
+        await page.getByRole("button", { name: "Edit message" }).click();
+        await page.getByText("Editing a message: sent as a new version").waitFor();
+        await box.fill("Say hello again");
+        await box.press("Enter");
+        await page.getByText("Edited reply.").waitFor();
+        await page.getByText("2 / 2").waitFor();
+        await page.getByRole("button", { name: "Previous version" }).click();
+        await page.getByText("1 / 2").waitFor();
+        await page.getByText("Second try.").waitFor();
+
+        // A reload mid-reply: polling finishes it.
+        let let_go;
+        const gate = new Promise((r) => (let_go = r));
+        script = () => ({ steps: ["Slow start", { hold: gate }, " and a slow end."] });
+        await box.fill("Go slowly");
+        await box.press("Enter");
+        await page.getByText("Slow start").waitFor();
+        await page.reload();
+        await page.getByText("Slow start").waitFor();
+        let_go();
+        await page.getByText("Slow start and a slow end.").waitFor();
+
+        // A draft is kept over a reload.
+        await box.fill("Half-written thought");
+        await page.reload();
+        await page.getByLabel("Message", { exact: true }).waitFor();
+        assert.equal(await box.inputValue(), "Half-written thought");
+        await box.fill("");
+      }
+
+      // A held reply: Stop keeps what was written.
+      let release;
+      const hold = new Promise((r) => (release = r));
+      script = () => ({ steps: ["Partial answer", { hold }, " never"] });
+      await box.fill("Tell me more");
+      await box.press("Enter");
+      await page.getByText("Partial answer").waitFor();
+      await page.getByRole("button", { name: "Stop" }).click();
+      await page.getByText("Stopped").waitFor();
+      release();
+      await page.getByRole("button", { name: "Send" }).waitFor();
+
+      // A delete request: nothing goes until Delete is pressed.
+      const note = await pageApi(page, "POST", "/api/notes", { title: "Old plan" });
+      script = (body) =>
+        body.messages.at(-1).role === "tool"
+          ? { steps: ["It awaits your answer."] }
+          : { steps: [{ tool: "delete_note", args: { noteId: note.body.id } }] };
+      await box.fill("Delete my old plan");
+      await box.press("Enter");
+      await page.getByText("Delete the note “Old plan”?").waitFor();
+      await page.getByText("It awaits your answer.").waitFor();
+      await assertAccessible(page, `thread with a delete card (${colorScheme})`);
+      if (colorScheme === "light") await page.screenshot({ path: "/tmp/qv-chats-light.png" });
+      else await page.screenshot({ path: "/tmp/qv-chats-dark.png" });
+      assert.equal((await pageApi(page, "GET", `/api/notes/${note.body.id}`)).body.deletedAt, null);
+      await page.getByRole("button", { name: "Delete", exact: true }).click();
+      await page.getByText("Deleted the note “Old plan”.").waitFor();
+      assert.ok((await pageApi(page, "GET", `/api/notes/${note.body.id}`)).body.deletedAt);
+      if (colorScheme === "light") {
+        // Fork at the first reply, then trash the fork and restore it from the Trash page.
+        const original = page.url();
+        await page.getByRole("button", { name: "Fork into a new chat" }).first().click();
+        await page.waitForURL(
+          (url) => url.href !== original && /\/chats\/[0-9a-f-]{36}$/.test(url.href),
+        );
+        await page.getByText("Second try.").waitFor();
+        assert.equal(await page.getByText("Delete my old plan").count(), 0);
+        await page.getByRole("button", { name: "Delete chat" }).click();
+        await page
+          .getByRole("region", { name: "Undo" })
+          .getByText('Moved "Say hello" to the trash.')
+          .waitFor();
+        await page.waitForURL(/\/chats$/);
+        await page.getByRole("link", { name: "Trash" }).click();
+        await page.getByRole("heading", { name: "Trash" }).waitFor();
+        await page.getByText("Say hello", { exact: true }).waitFor();
+        await assertAccessible(page, "chats trash");
+        await page.getByRole("button", { name: "Restore" }).click();
+        await page.getByText("The trash is empty.").waitFor();
+      }
+      await context.close();
+    }
+  });
+});

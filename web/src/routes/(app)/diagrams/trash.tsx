@@ -1,0 +1,6 @@
+import { DiagramsTrashPage } from "../../../diagrams/pages/DiagramsTrashPage";
+
+/** /diagrams/trash */
+export default function DiagramsTrash() {
+  return <DiagramsTrashPage />;
+}

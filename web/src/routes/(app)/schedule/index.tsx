@@ -1,0 +1,6 @@
+import { CalendarPage } from "../../../schedule/pages/CalendarPage";
+
+/** /schedule: the calendar. */
+export default function ScheduleIndex() {
+  return <CalendarPage />;
+}
