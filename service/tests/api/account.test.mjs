@@ -60,7 +60,7 @@ test("one account never sees another's data", async () => {
   const seen = (await bob.get("/api/account")).json.account;
   assert.notEqual(seen.id, ada.account.id);
   assert.equal(seen.name, "");
-  assert.deepEqual(seen.settings, {});
+  assert.deepEqual(seen.settings, { notes: { restoreTabs: true } });
   await bob.patch("/api/account", { name: "Bob" });
   assert.equal((await ada.get("/api/account")).json.account.name, "Ada");
 });
@@ -100,7 +100,7 @@ test("deleting the account needs its address and removes everything", async () =
   const again = await signedInClient(service, ada.email);
   assert.notEqual(again.account.id, ada.account.id);
   assert.equal(again.account.name, "");
-  assert.deepEqual(again.account.settings, {});
+  assert.deepEqual(again.account.settings, { notes: { restoreTabs: true } });
 });
 
 test("links asked for before deletion die with the account", async () => {

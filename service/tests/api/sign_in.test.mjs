@@ -25,7 +25,8 @@ test("an e-mailed link signs the browser in, once", async () => {
   assert.equal(account.timezone, "Europe/Berlin");
   assert.equal(account.weekStartDay, 1);
   assert.deepEqual(account.permissions, []);
-  assert.deepEqual(account.settings, {});
+  // A new account reopens its note tabs on return.
+  assert.deepEqual(account.settings, { notes: { restoreTabs: true } });
   assert.match(account.createdAt, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
   const cookie = verified.setCookies.find((c) => c.startsWith("__Host-quorvantis_session="));
   assert.ok(cookie, "session cookie set");

@@ -3,13 +3,14 @@ import { registerCommands } from "../lib/core/commands/keyboard";
 import type { Command } from "../lib/core/commands/types";
 import { openNoteSearch, openSwitcher } from "./dialogs/dialogState";
 import { newNote } from "./explorer/actions";
+import { tabCommands } from "./groups/commands";
 import { explorer } from "./explorer/explorerState";
 import { activeNote } from "./sidePane/activeNote";
 import { sidePane } from "./sidePane/sidePaneStore";
 
 /**
  * The workspace commands of the notes scope, as plain descriptions for the keyboard registry.
- * The tab and group commands come with the tabs.
+ * The tab and group commands are in groups/commands.ts.
  */
 
 export interface NotesCommandContext {
@@ -109,4 +110,5 @@ export function registerNotesCommands(): void {
   registered = true;
   registerCommands(notesCommands() as Command[]);
   registerCommands(noteEditorCommands() as Command[]);
+  registerCommands(tabCommands());
 }

@@ -52,7 +52,8 @@ Account find_or_create(db::Connection& c, const std::string& email,
   a.email = email;
   a.timezone = std::move(timezone);
   a.week_start_day = week_start_day;
-  a.settings = "{}";
+  // New accounts reopen their note tabs on return.
+  a.settings = R"({"notes":{"restoreTabs":true}})";
   a.created_at = now;
   a.updated_at = now;
   c.run(

@@ -30,6 +30,7 @@ import {
 import type { AutosaveSnapshot } from "../saving/autosave";
 import type { StoreHealth } from "../saving/unsavedStore";
 import type { Note } from "../types";
+import type { OpenHow } from "../../markdown/enhance";
 import { publishActiveNote } from "../sidePane/activeNote";
 import { NoteChips } from "../sidePane/NoteChips";
 import { sidePane } from "../sidePane/sidePaneStore";
@@ -53,15 +54,30 @@ onTeardown(() => {
  * The editor pane of one note: title, tag and alias chips, the body in Live Preview or Source, the status
  * line and the conflict banner. It holds the note's autosave for as long as it is mounted.
  */
-export function NotePane(props: { note: Note; focusTitle?: boolean }) {
+/** What a pane shown inside a tab group takes from its group. */
+export interface PaneGroup {
+  /** Whether this pane's group has the focus: only then it names the page and feeds the side pane. */
+  focused: () => boolean;
+  /** The group's own mode; undefined follows the account's default. */
+  mode: () => "live" | "source" | undefined;
+  setMode: (mode: "live" | "source") => void;
+  /** Opens a note from a mention or link in this group, as `how` asks. */
+  open: (noteId: string, how: OpenHow, target?: string) => void;
+}
+
+export function NotePane(props: { note: Note; focusTitle?: boolean; group?: PaneGroup }) {
   const registry = noteRegistry();
   const noteId = props.note.id;
-  const first = newestNote(props.note);
+  const given = newestNote(props.note);
   const handle = registry.acquire(noteId, {
-    note: first,
+    note: given,
     fetchLatest: () => fetchLatestNote(noteId),
   });
   const autosave = handle.autosave;
+  // A handle another pane holds may have saved past the copy this pane was given.
+  const held = autosave.snapshot();
+  const first: Note =
+    held.version > given.version ? { ...given, ...held.lastSaved, version: held.version } : given;
   const [snap, setSnap] = createSignal<AutosaveSnapshot>(autosave.snapshot());
   const [shown, setShown] = createSignal<Note>(first);
   const [titleDraft, setTitleDraft] = createSignal<string | undefined>();
@@ -80,7 +96,9 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   );
   // Follows the livePreview setting until the toggle is used in this pane.
   const [chosenMode, setChosenMode] = createSignal<"live" | "source" | undefined>();
-  const mode = () => chosenMode() ?? (editorSettings().livePreview ? "live" : "source");
+  const mode = () =>
+    props.group?.mode() ?? chosenMode() ?? (editorSettings().livePreview ? "live" : "source");
+  const focused = () => props.group?.focused() ?? true;
   const navigate = useNavigate();
   const location = useLocation();
   const target = () => {
@@ -111,11 +129,18 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   const host: NoteEditorHost = {
     titles: titleMap,
     notice: setNotice,
-    openMention: (id, _how, target, state) =>
+    openMention: (id, how, target, state) =>
       state === "trashed"
         ? navigate("/notes/trash")
-        : navigate(`/notes/${id}${target ? "#" + encodeURIComponent(target) : ""}`),
-    openPath: (path) => navigate(path),
+        : props.group
+          ? props.group.open(id, how, target)
+          : navigate(`/notes/${id}${target ? "#" + encodeURIComponent(target) : ""}`),
+    openPath: (path, how) => {
+      const id = /^\/notes\/([^/#?]+)$/.exec(path)?.[1];
+      if (props.group && id && id !== "trash" && id !== "tags" && id !== "graph")
+        props.group.open(decodeURIComponent(id), how);
+      else navigate(path);
+    },
     fileUrl: fileAddress,
   };
   const completion: MentionSources = {
@@ -156,8 +181,10 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   );
   onCleanup(unsavedStore.onHealth((id, h) => id === noteId && setHealth(h)));
   // The document is named after the note; an empty title reads as "Untitled".
-  createEffect(() => setPageTitle(title().trim() === "" ? "Untitled" : title().trim()));
-  onCleanup(() => setPageTitle(undefined));
+  createEffect(() => {
+    if (focused()) setPageTitle(title().trim() === "" ? "Untitled" : title().trim());
+  });
+  onCleanup(() => focused() && setPageTitle(undefined));
 
   // A refetched note (another tab's save, a rename) is merged into what is on screen.
   createEffect(
@@ -216,7 +243,11 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
   };
 
   const focusEditor = () => editorView?.focus();
-  const toggleMode = () => setChosenMode(mode() === "live" ? "source" : "live");
+  const toggleMode = () => {
+    const next = mode() === "live" ? "source" : "live";
+    if (props.group) props.group.setMode(next);
+    else setChosenMode(next);
+  };
   const reveal = (line: number) => {
     const view = editorView;
     if (!view) return;
@@ -228,7 +259,9 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
     view.focus();
   };
 
-  onMount(() => {
+  // The focused group's pane feeds the side pane and the workspace commands.
+  createEffect(() => {
+    if (!focused()) return;
     onCleanup(
       publishActiveNote({
         noteId,
@@ -252,6 +285,8 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
         status: () => ({ kind: snap().status, text: statusText(snap()) }),
       }),
     );
+  });
+  onMount(() => {
     window.addEventListener("pagehide", hide);
     document.addEventListener("visibilitychange", onVisibility);
     window.addEventListener("focus", reread);
@@ -272,7 +307,9 @@ export function NotePane(props: { note: Note; focusTitle?: boolean }) {
     clearTimeout(countsTimer);
     detachEditor?.();
     unsavedStore.flush();
-    void handle.release();
+    // Released after the current update, so a pane taking the note over in the same update
+    // (editing moving to another group) acquires first and the autosave never closes.
+    queueMicrotask(() => void handle.release());
   });
 
   const onTitle = (value: string) => {

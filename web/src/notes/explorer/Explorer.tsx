@@ -12,6 +12,8 @@ import { displayMessage } from "../../lib/core/api/errors";
 import { useInfiniteList } from "../../lib/core/cache";
 import { settingAt, useSettings, useUpdateSettings } from "../../lib/core/prefs/preferences";
 import { listing, noteTree, type ListingArgs } from "../data";
+import { openIn } from "../groups/actions";
+import { tabsLayout } from "../tabs/store";
 import { NOTE_DRAG_TYPE, acceptsDrop, moveTargets, parentMapOf, type Dragged } from "../tree/moves";
 import { overlayRows, runsOf } from "../tree/overlay";
 import type { ChildRow, NoteTree, TreeOrder } from "../types";
@@ -138,6 +140,28 @@ function RowMenu(props: { row: ChildRow; ctx: Ctx; onRename: () => void }) {
               >
                 New note from this note
               </button>
+              <For
+                each={
+                  [
+                    ["Open in new tab", "tab"],
+                    ["Open in split right", "split-right"],
+                    ["Open in split down", "split-down"],
+                  ] as const
+                }
+              >
+                {([label, how]) => (
+                  <button
+                    type="button"
+                    role="menuitem"
+                    onClick={() => {
+                      close();
+                      openIn(tabsLayout().focused, props.row.id, how);
+                    }}
+                  >
+                    {label}
+                  </button>
+                )}
+              </For>
             </Show>
             <button
               type="button"

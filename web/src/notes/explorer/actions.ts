@@ -17,6 +17,8 @@ import {
 import { parentMapOf, type Dragged } from "../tree/moves";
 import type { ChildRow, NoteTree } from "../types";
 import { explorer } from "./explorerState";
+import { closeNotes, reopenTabs } from "../tabs/store";
+import type { ClosedTab } from "../tabs/types";
 
 /** What the explorer's rows and menus do; failures go to the explorer's toast. */
 
@@ -121,6 +123,7 @@ export async function trashRow(
   openNoteId: string | undefined,
 ): Promise<void> {
   explorer.edit(row, true);
+  let closed: ClosedTab[] = [];
   const wasOpen = row.kind === "note" && openNoteId === row.id;
   try {
     if (row.kind === "folder") await trashFolder(row.id);
@@ -128,7 +131,9 @@ export async function trashRow(
       // Whatever the open editor still holds goes out first.
       await noteRegistry().autosaveOf(row.id)?.flush();
       await trashNote(row.id);
-      if (wasOpen) navigate("/notes");
+      closed = closeNotes([row.id]);
+      // With no tab left the address follows the layout; a note page without tabs clears.
+      if (wasOpen && closed.length === 0) navigate("/notes");
     }
   } catch (e) {
     explorer.edit(row);
@@ -148,7 +153,8 @@ export async function trashRow(
           void openAncestors(row.id);
         } else {
           await restoreNote(row.id);
-          if (wasOpen) navigate(`/notes/${row.id}`);
+          if (closed.length > 0) reopenTabs(closed);
+          else if (wasOpen) navigate(`/notes/${row.id}`);
         }
         explorer.forget(row.id);
       } catch (e) {

@@ -1,10 +1,13 @@
 import { useNavigate } from "@solidjs/router";
 import type { JSX } from "solid-js";
+import { openHowOf } from "../../markdown/enhance";
+import { openIn } from "../groups/actions";
+import { tabsLayout } from "../tabs/store";
 
 /**
- * A link to a note (or the Trash) inside the side pane. A plain click opens it in the
- * workspace; with the workspace's single note view, Mod-click and the split gestures open it
- * there too. A middle click is left to the browser.
+ * A link to a note (or the Trash) inside the side pane. It opens like a mention, in the focused
+ * group: plain in place, Mod-click in a new tab, Mod+Alt split right, Mod+Alt+Shift split down.
+ * A middle click is left to the browser.
  */
 export function NoteLink(props: {
   path: string;
@@ -21,7 +24,10 @@ export function NoteLink(props: {
       onClick={(e) => {
         if (e.button !== 0) return;
         e.preventDefault();
-        navigate(props.path);
+        const m = /^\/notes\/([^/#?]+)(?:#(.*))?$/.exec(props.path);
+        if (!m || m[1] === "trash") return navigate(props.path);
+        const heading = m[2] ? decodeURIComponent(m[2]) : undefined;
+        openIn(tabsLayout().focused, decodeURIComponent(m[1]!), openHowOf(e), heading);
       }}
     >
       {props.children}

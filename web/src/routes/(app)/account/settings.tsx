@@ -21,6 +21,7 @@ import { ToggleSwitch } from "../../../ui/Switch";
 import { FlashcardsSettings } from "../../../flashcards/SettingsSection";
 import { TimerSettings } from "../../../timers/SettingsSection";
 import { ProjectsSettings } from "../../../projects/SettingsSection";
+import { NOTES_SETTINGS_TEXTS, NotesSettings } from "../../../notes/settings/NotesSettings";
 
 const [collapsed, setCollapsed] = createSignal<Set<string>>(new Set());
 
@@ -274,6 +275,7 @@ export default function SettingsPage() {
     "projects",
     "flashcards",
     "schedule",
+    "notes",
   ];
   const allCollapsed = () => ids.every((id) => collapsed().has(id));
   const account = useAccount();
@@ -427,6 +429,9 @@ export default function SettingsPage() {
         query={search()}
       >
         <TimerSettings />
+      </Section>
+      <Section id="notes" title="Notes" texts={NOTES_SETTINGS_TEXTS} query={search()}>
+        <NotesSettings />
       </Section>
     </div>
   );

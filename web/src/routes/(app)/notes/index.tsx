@@ -1,11 +1,6 @@
-/** /notes: the workspace with no note open. */
+import { NoteGroups } from "../../../notes/groups/NoteGroups";
+
+/** /notes: the tab groups with the focused group's active tab cleared. */
 export default function NotesIndex() {
-  return (
-    <>
-      <div class="notes-empty">
-        <h1>Notes</h1>
-        <p>Pick a note in the explorer, or create one.</p>
-      </div>
-    </>
-  );
+  return <NoteGroups />;
 }
