@@ -47,6 +47,7 @@ it(
       "Files",
       "Diagrams",
       "Schedule",
+      "Fitness",
       "Metrics",
       "Goals",
       "Flashcards",

@@ -45,7 +45,7 @@ it(
     // The steps: the name starts from the address, units from the region.
     await page.getByRole("button", { name: "Get started" }).click();
     await page.getByRole("heading", { name: "About you" }).waitFor();
-    await page.getByText("Step 1 of 6").waitFor();
+    await page.getByText("Step 1 of 7").waitFor();
     assert.equal(await page.getByLabel("What should we call you?").inputValue(), email);
     assert.equal(await page.getByRole("radio", { name: "Imperial (lb, mi)" }).isChecked(), true);
     await page.getByLabel("What should we call you?").fill("  ");
@@ -65,14 +65,17 @@ it(
     await page.getByRole("checkbox", { name: "I want to lose weight" }).uncheck();
     await page.getByRole("textbox", { name: "Goal weight" }).waitFor({ state: "detached" });
     await page.getByRole("button", { name: "Continue" }).click();
+    await page.getByRole("heading", { name: "How do you like to train?" }).waitFor();
+    assert.equal(await page.getByRole("radio", { name: "Full body" }).isChecked(), true);
+    await page.getByRole("button", { name: "Continue" }).click();
     await page.getByRole("heading", { name: "Flashcards" }).waitFor();
-    await page.getByText("Step 4 of 6").waitFor();
+    await page.getByText("Step 5 of 7").waitFor();
     assert.equal(await page.getByRole("radio", { name: "French" }).count(), 0);
     await page.getByRole("checkbox", { name: "I'm learning a language" }).check();
     await page.getByRole("radio", { name: "French" }).waitFor();
     await page.getByRole("checkbox", { name: "I'm learning a language" }).uncheck();
     await page.getByRole("radio", { name: "French" }).waitFor({ state: "detached" });
-    for (let i = 0; i < 3; i++) await page.getByRole("button", { name: "Back" }).click();
+    for (let i = 0; i < 4; i++) await page.getByRole("button", { name: "Back" }).click();
     await page.getByRole("heading", { name: "About you" }).waitFor();
     await page.getByRole("button", { name: "Back" }).click();
     await intro.waitFor();
@@ -93,10 +96,12 @@ it(
     await page.getByText("Sleep").waitFor();
     await page.locator("summary", { hasText: "Schedule (1)" }).click();
     await page.getByText("Weekly review").waitFor();
+    await page.locator("summary", { hasText: "Workout plans (1)" }).click();
+    await page.getByText("4 exercises").waitFor();
     await checkAccessibility(page, "setup review");
     await page.getByRole("button", { name: "Create my setup" }).click();
     await page.getByRole("heading", { name: "You're all set" }).waitFor();
-    await page.getByText("5 things are ready.").waitFor();
+    await page.getByText("6 things are ready.").waitFor();
     await checkAccessibility(page, "setup done");
     await page.getByRole("button", { name: "Go to dashboard" }).click();
     await page.waitForURL(`${service.origin}/`);
@@ -116,7 +121,7 @@ it(
     await page.getByRole("link", { name: "Cancel" }).waitFor();
     await page.getByRole("button", { name: "Use the defaults" }).click();
     await page.getByRole("button", { name: "Create my setup" }).click();
-    await page.getByText("0 added. 5 you already had were left alone.").waitFor();
+    await page.getByText("0 added. 6 you already had were left alone.").waitFor();
     assert.equal((await pageApi(page, "GET", "/api/account")).body.account.name, "Ada Lovelace");
     const notes = (await pageApi(page, "GET", "/api/notes/tree")).body.notes;
     assert.deepEqual(

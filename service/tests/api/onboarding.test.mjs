@@ -31,7 +31,7 @@ test("a new account is not onboarded; the questionnaire has the core and notes s
 
 test("preview creates nothing; a commit creates once, in turn and at once", async () => {
   const ada = await signedInClient(service);
-  const answers = { ...defaultsOf(await mustOk(ada.get("/api/onboarding"))), name: "Ada", units: "imperial", starter_notes: ["welcome", "journal"], learn_language: true, language: "french", trackers: [], reflections: [] };
+  const answers = { ...defaultsOf(await mustOk(ada.get("/api/onboarding"))), name: "Ada", units: "imperial", starter_notes: ["welcome", "journal"], learn_language: true, language: "french", trackers: [], reflections: [], split: "none" };
   const preview = await mustOk(ada.post("/api/onboarding/preview", { answers }));
   assert.deepEqual(names(preview.items), ["note:Getting started", "note:Journal", "flashcards:Study tips", "flashcards:French basics"]);
   assert.equal((await tree(ada)).notes.length, 0);

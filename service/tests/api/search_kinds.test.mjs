@@ -41,6 +41,15 @@ const kinds = [
     rename: (c, id, name) => mustOk(c.patch(`/api/schedules/${id}`, { name })),
     remove: (c, id) => c.delete(`/api/schedules/${id}`),
   },
+  {
+    kind: "workout_plan",
+    make: async (c, name) => {
+      const exercise = (await mustOk(c.get("/api/exercises?limit=1"))).items[0];
+      return created(c.post("/api/workout-plans", { name, notes: "Three rounds", exercises: [{ exerciseId: exercise.id, sets: [{ repetitions: 10, restSeconds: 60 }] }] }));
+    },
+    rename: (c, id, name) => mustOk(c.patch(`/api/workout-plans/${id}`, { name })),
+    remove: (c, id) => c.delete(`/api/workout-plans/${id}`),
+  },
 ];
 
 for (const k of kinds) {

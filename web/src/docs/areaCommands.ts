@@ -1,5 +1,6 @@
 import "../diagrams/commands";
 import { registerFilesCommands } from "../files/commands";
+import { registerFitnessCommands } from "../fitness/commands";
 import { registerReviewCommands } from "../flashcards/commands";
 import { registerMetricsCommands } from "../metrics/commands";
 import { registerNotesCommands } from "../notes/commands";
@@ -16,4 +17,5 @@ export function registerAreaCommands(): void {
   registerReviewCommands();
   registerMetricsCommands();
   registerScheduleCommands();
+  registerFitnessCommands();
 }

@@ -9,6 +9,7 @@ export interface ScheduleFormValues extends Record<string, unknown> {
   kind: PlanKind;
   noteFolderId: string;
   metricId: string;
+  planId: string;
   freq: Freq;
   interval: string;
   byWeekday: number[];
@@ -31,6 +32,7 @@ export function newFormValues(today: string, prefill: Prefill = {}): ScheduleFor
     kind,
     noteFolderId: prefill.noteFolderId ?? "",
     metricId: prefill.metricId ?? "",
+    planId: prefill.planId ?? "",
     freq: prefill.kind === "task" ? "once" : freq,
     interval: "1",
     byWeekday: [Temporal.PlainDate.from(start).dayOfWeek],
@@ -47,6 +49,7 @@ export function editFormValues(s: Schedule, from?: string): ScheduleFormValues {
     kind: s.kind,
     noteFolderId: s.noteFolderId ?? "",
     metricId: s.metricId ?? "",
+    planId: s.planId ?? "",
     freq: s.freq,
     interval: String(s.interval),
     byWeekday: [...s.byWeekday],
@@ -67,7 +70,7 @@ export function withFreq(v: ScheduleFormValues, freq: Freq): Partial<ScheduleFor
 
 /** The values after choosing the kind: every subject field cleared. */
 export function withKind(kind: PlanKind): Partial<ScheduleFormValues> {
-  return { kind, noteFolderId: "", metricId: "" };
+  return { kind, noteFolderId: "", metricId: "", planId: "" };
 }
 
 export type FormErrors = Partial<Record<keyof ScheduleFormValues & string, string>>;
@@ -101,7 +104,7 @@ export function formPayload(v: ScheduleFormValues, subjectName?: string | null):
     kind: v.kind,
     metricId: v.kind === "metric" && v.metricId ? v.metricId : null,
     projectId: null,
-    planId: null,
+    planId: v.kind === "workout" && v.planId ? v.planId : null,
     tagId: null,
     noteFolderId: v.kind === "note" && v.noteFolderId ? v.noteFolderId : null,
     recipeId: null,

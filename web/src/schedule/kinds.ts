@@ -15,7 +15,7 @@ export interface KindInfo {
 export const kindTable: readonly KindInfo[] = [
   { kind: "metric", label: "Record a metric", minutes: 15, subject: "metricId", built: true },
   { kind: "project", label: "Work on a project", minutes: 60, subject: "projectId", built: false },
-  { kind: "workout", label: "Work out", minutes: 60, subject: "planId", built: false },
+  { kind: "workout", label: "Work out", minutes: 60, subject: "planId", built: true },
   { kind: "review", label: "Review flashcards", minutes: 20, subject: "tagId", built: false },
   { kind: "note", label: "Write a note", minutes: 30, subject: "noteFolderId", built: true },
   { kind: "task", label: "Complete a task", minutes: 30, built: true },

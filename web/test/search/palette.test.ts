@@ -82,6 +82,7 @@ describe("hit kinds", () => {
     ["card", "/flashcards/c%2F1/edit"],
     ["metric", "/metrics/c%2F1"],
     ["goal", "/goals/c%2F1"],
+    ["workout_plan", "/fitness/plans/c%2F1/edit"],
     ["schedule", "/schedule/c%2F1/edit"],
   ])("%s hits lead to %s", (kind, path) => {
     expect(hitDestination({ kind, id: "c/1", title: "T" })).toBe(path);

@@ -11,6 +11,8 @@
 #include "core/clock.h"
 #include "core/crypto.h"
 #include "core/fields.h"
+#include "search/entries.h"
+#include "search/note_search.h"
 
 namespace qv::fitness {
 
@@ -18,15 +20,21 @@ using metrics::Input;
 
 namespace {
 
-struct SetInput {
-  std::optional<std::int64_t> repetitions, duration;
-  std::optional<double> weight;
-  std::int64_t rest = 0;
-};
-struct ItemInput {
-  std::string exercise_id;
-  std::vector<SetInput> sets;
-};
+// A live plan in the search index: its name, described by the start of its notes.
+// Written in the transaction that writes the plan; a deleted plan leaves the index.
+void index_plan(db::Connection& c, const std::string& account, const std::string& id) {
+  auto r = c.run(
+      "SELECT name, notes, updated_at FROM workout_plans WHERE id = ? AND account_id = ? AND"
+      " deleted_at IS NULL",
+      {id, account});
+  if (r.rows.empty()) return;
+  const auto& row = r.rows.front();
+  auto notes = search::plain_snippet(row.text(1));
+  search::upsert_entry(c, account,
+                       {"workout_plan", id, row.text(0),
+                        notes.empty() ? std::nullopt : std::optional<std::string>(notes),
+                        std::nullopt, row.text(2)});
+}
 
 std::optional<std::int64_t> whole(const json::value* v) {
   if (!v || !v->is_number()) return std::nullopt;
@@ -146,6 +154,31 @@ void write_items(db::Connection& c, const std::string& account, const std::strin
   }
 }
 
+}  // namespace
+
+std::string insert_plan(db::Connection& c, const std::string& account, const std::string& name,
+                        const std::string& notes, const std::vector<ItemInput>& items) {
+  const auto id = crypto::uuid_v4();
+  const auto now = clock::format_instant(clock::now());
+  c.run(
+      "INSERT INTO workout_plans (id, account_id, name, name_lower, notes, created_at,"
+      " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+      {id, account, name, lower_ascii(name), fields::trim(notes), now, now});
+  write_items(c, account, id, items);
+  index_plan(c, account, id);
+  return id;
+}
+
+bool has_plan_named(db::Connection& c, const std::string& account, const std::string& name) {
+  return !c.run(
+               "SELECT 1 FROM workout_plans WHERE account_id = ? AND name_lower = ? AND"
+               " deleted_at IS NULL LIMIT 1",
+               {account, lower_ascii(name)})
+              .rows.empty();
+}
+
+namespace {
+
 json::value plans_page(Services& s, const std::string& account, const json::object& o) {
   Input in(o);
   const auto q = lower_ascii(fields::trim(in.text("q").value_or("")));
@@ -239,14 +272,8 @@ json::value create_plan(Services& s, const std::string& account, const json::obj
   auto items = read_items(ex ? *ex : json::value(json::array{}), errors);
   for (auto& e : errors) in.fail(e.field, e.message);
   in.finish();
-  const auto id = crypto::uuid_v4();
   return write(s, account, [&](db::Connection& c) {
-    const auto now = clock::format_instant(clock::now());
-    c.run(
-        "INSERT INTO workout_plans (id, account_id, name, name_lower, notes, created_at,"
-        " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-        {id, account, *name, lower_ascii(*name), fields::trim(notes), now, now});
-    write_items(c, account, id, items);
+    const auto id = insert_plan(c, account, *name, notes, items);
     return json::value(*plan_json(c, account, id, false));
   });
 }
@@ -278,6 +305,7 @@ json::value update_plan(Services& s, const std::string& account, const json::obj
     if (items) write_items(c, account, id, *items);
     c.run("UPDATE workout_plans SET updated_at = ? WHERE id = ? AND account_id = ?",
           {now, id, account});
+    index_plan(c, account, id);
     return json::value(*plan_json(c, account, id, false));
   });
 }
@@ -290,6 +318,7 @@ json::value delete_plan(Services& s, const std::string& account, const json::obj
         " deleted_at IS NULL",
         {clock::format_instant(clock::now()), id, account});
     if (r.affected == 0) throw not_found("Plan not found");
+    search::remove_entry(c, account, "workout_plan", id);
     return 0;
   });
   return nullptr;

@@ -74,6 +74,7 @@ AreaSetup core_setup();
 AreaSetup notes_setup();
 AreaSetup flashcards_setup();
 AreaSetup trackers_setup();
+AreaSetup fitness_setup();
 AreaSetup reflections_setup();
 
 // Every area's setup, in the order its step is shown.

@@ -6,7 +6,8 @@ namespace json = boost::json;
 
 const std::vector<AreaSetup>& registry() {
   // One line per area; the core's step comes first.
-  static const std::vector<AreaSetup> setups{core_setup(), notes_setup(), trackers_setup(),
+  static const std::vector<AreaSetup> setups{core_setup(),       notes_setup(),
+                                             trackers_setup(),   fitness_setup(),
                                              flashcards_setup(), reflections_setup()};
   return setups;
 }

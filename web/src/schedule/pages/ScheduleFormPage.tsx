@@ -6,6 +6,7 @@ import { today as todayIn } from "../../lib/core/records/dates";
 import { Field, createForm } from "../../ui/form";
 import { noteTree } from "../../notes/data";
 import { metricsPage } from "../../metrics/data";
+import { plansPage } from "../../fitness/data";
 import { createSchedule, scheduleById, splitSchedule, updateSchedule } from "../data";
 import {
   editFormValues,
@@ -38,6 +39,7 @@ const fields = {
   kind: { label: "I plan to" },
   noteFolderId: { label: "Folder" },
   metricId: { label: "Metric" },
+  planId: { label: "Plan" },
   freq: { label: "Repeats" },
   interval: { label: "Every" },
   byWeekday: { label: "On" },
@@ -82,6 +84,8 @@ function ScheduleForm(props: { schedule?: Schedule; from?: string; search: URLSe
   const folders = () => tree()?.folders ?? [];
   const metricList = createAsync(() => metricsPage(false));
   const metrics = () => (metricList()?.items ?? []) as { id: string; name: string }[];
+  const planList = createAsync(() => plansPage(""));
+  const plans = () => (planList()?.items ?? []) as { id: string; name: string }[];
 
   const form = createForm<ScheduleFormValues>({ fields, validate: validateForm }, initial);
   const v = form.values;
@@ -116,8 +120,10 @@ function ScheduleForm(props: { schedule?: Schedule; from?: string; search: URLSe
       const subject =
         values.kind === "metric"
           ? metrics().find((m) => m.id === values.metricId)?.name
-          : (folders().find((f) => f.id === values.noteFolderId) as { name: string } | undefined)
-              ?.name;
+          : values.kind === "workout"
+            ? plans().find((p) => p.id === values.planId)?.name
+            : (folders().find((f) => f.id === values.noteFolderId) as { name: string } | undefined)
+                ?.name;
       const body = formPayload(values, subject);
       if (props.schedule && props.from) {
         await splitSchedule(props.schedule.id, { ...body, fromDate: values.startsOn });
@@ -218,6 +224,20 @@ function ScheduleForm(props: { schedule?: Schedule; from?: string; search: URLSe
                 >
                   <option value="">Choose a metric</option>
                   <For each={metrics()}>{(m) => <option value={m.id}>{m.name}</option>}</For>
+                </select>
+              )}
+            </Field>
+          </Show>
+          <Show when={v.kind === "workout"}>
+            <Field id={form.fieldId("planId")} label="Plan" error={form.errors.planId}>
+              {(a) => (
+                <select
+                  {...a}
+                  value={v.planId}
+                  onChange={(e) => form.set("planId", e.currentTarget.value)}
+                >
+                  <option value="">Any plan</option>
+                  <For each={plans()}>{(p) => <option value={p.id}>{p.name}</option>}</For>
                 </select>
               )}
             </Field>
