@@ -37,7 +37,7 @@ test("create, read, update, list and delete a schedule, with the form's field er
     [{ name: "x".repeat(201) }, "name", "At most 200 characters"],
     [{ kind: "dance" }, "kind", "Choose what you plan to do"],
     [{ kind: "project" }, "projectId", "Choose a project"],
-    [{ kind: "workout" }, "kind", "Not available yet"],
+    [{ kind: "review" }, "kind", "Not available yet"],
     [{ kind: "metric" }, "metricId", "Choose a metric"],
     [{ freq: "year" }, "freq", "Choose how it repeats"],
     [{ interval: 0 }, "interval", "At least 1"],
