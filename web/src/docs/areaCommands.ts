@@ -1,9 +1,13 @@
 import "../diagrams/commands";
+import { registerFeedbackCommands } from "../feedback/commands";
 import { registerFilesCommands } from "../files/commands";
 import { registerReviewCommands } from "../flashcards/commands";
 import { registerMetricsCommands } from "../metrics/commands";
 import { registerNotesCommands } from "../notes/commands";
+import { registerNutritionCommands } from "../nutrition/commands";
+import { registerProjectsCommands } from "../projects/commands";
 import { registerScheduleCommands } from "../schedule/commands";
+import { registerTimersCommands } from "../timers/commands";
 
 /**
  * The help pages name the commands of every area, so the areas' commands are registered
@@ -16,4 +20,8 @@ export function registerAreaCommands(): void {
   registerReviewCommands();
   registerMetricsCommands();
   registerScheduleCommands();
+  registerProjectsCommands();
+  registerTimersCommands();
+  registerNutritionCommands();
+  registerFeedbackCommands();
 }
