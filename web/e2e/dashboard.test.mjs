@@ -43,15 +43,20 @@ it(
     await page.goto(service.origin + "/");
     await page.getByRole("heading", { name: "Modules" }).waitFor();
     assert.deepEqual(await tileLabels(page), [
+      "Chats",
+      "Projects",
       "Notes",
       "Files",
       "Diagrams",
       "Schedule",
       "Fitness",
+      "Nutrition",
       "Metrics",
       "Goals",
       "Flashcards",
+      "Timers",
       "Docs",
+      "Feedback",
     ]);
     await page.getByRole("link", { name: /Docs Learn how each part/ }).waitFor();
     await checkAccessibility(page, "dashboard");

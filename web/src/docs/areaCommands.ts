@@ -1,10 +1,14 @@
 import "../diagrams/commands";
+import { registerFeedbackCommands } from "../feedback/commands";
 import { registerFilesCommands } from "../files/commands";
 import { registerFitnessCommands } from "../fitness/commands";
 import { registerReviewCommands } from "../flashcards/commands";
 import { registerMetricsCommands } from "../metrics/commands";
 import { registerNotesCommands } from "../notes/commands";
+import { registerNutritionCommands } from "../nutrition/commands";
+import { registerProjectsCommands } from "../projects/commands";
 import { registerScheduleCommands } from "../schedule/commands";
+import { registerTimersCommands } from "../timers/commands";
 
 /**
  * The help pages name the commands of every area, so the areas' commands are registered
@@ -18,4 +22,8 @@ export function registerAreaCommands(): void {
   registerMetricsCommands();
   registerScheduleCommands();
   registerFitnessCommands();
+  registerProjectsCommands();
+  registerTimersCommands();
+  registerNutritionCommands();
+  registerFeedbackCommands();
 }

@@ -38,9 +38,15 @@ test("every placeholder names a registered command or category", () => {
 });
 
 test("every routed area has its index page, and each page has a title of its own", () => {
+  // Feedback and voting are documented beside the dashboard that links to them.
+  const pageFor: Record<string, string> = {
+    "/feedback": "dashboard/feedback",
+    "/vote": "dashboard/voting",
+  };
   for (const link of availableLinks) {
     if (link === "/docs") continue;
-    expect(slugs.has(link.slice(1)), `no help page for ${link}`).toBe(true);
+    const slug = pageFor[link] ?? link.slice(1);
+    expect(slugs.has(slug), `no help page for ${link}`).toBe(true);
   }
   for (const slug of [
     "welcome",
@@ -51,6 +57,12 @@ test("every routed area has its index page, and each page has a title of its own
     "notes/customizing",
     "files/uploading",
     "files/organizing",
+    "chats/branches",
+    "projects/boards",
+    "projects/time",
+    "timers/kinds",
+    "timers/tracking",
+    "nutrition/targets",
   ])
     expect(slugs.has(slug), slug).toBe(true);
   for (const page of helpPages) expect(page.title, page.slug).not.toBe(page.slug);
