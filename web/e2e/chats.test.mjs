@@ -81,7 +81,7 @@ describe("chats", () => {
         // A reload mid-reply: polling finishes it.
         let let_go;
         const gate = new Promise((r) => (let_go = r));
-        script = () => ({ steps: ["Slow start", { hold: gate }, " and a slow end."] });
+        script = () => ({ steps: ["Slow start\n", { hold: gate }, "and a slow end."] });
         await box.fill("Go slowly");
         await box.press("Enter");
         await page.getByText("Slow start").waitFor();
@@ -98,10 +98,35 @@ describe("chats", () => {
         await box.fill("");
       }
 
+      // Suggested replies, then a reply streamed with a heading and a list, rendered as
+      // markdown once complete; picking a suggestion only fills the message box.
+      script = (body) =>
+        body.messages.at(-1).role === "tool"
+          ? { steps: ["## Next ", "steps\n\n- First ", "item\n- Second item\n", "\nDone."] }
+          : {
+              steps: [
+                { tool: "offer_options", args: { options: ["Yes please", " ", "No thanks"] } },
+              ],
+            };
+      await box.fill("What next?");
+      await box.press("Enter");
+      const thread = page.getByRole("list", { name: "Messages" });
+      await thread.locator(".chats-markdown h2", { hasText: "Next steps" }).waitFor();
+      await thread.locator(".chats-markdown ul > li", { hasText: "Second item" }).waitFor();
+      await assertAccessible(page, `thread with markdown and suggestions (${colorScheme})`);
+      const group = page.getByRole("group", { name: "Suggested replies" });
+      assert.deepEqual(await group.getByRole("button").allTextContents(), [
+        "Yes please",
+        "No thanks",
+      ]);
+      await group.getByRole("button", { name: "No thanks" }).click();
+      assert.equal(await box.inputValue(), "No thanks");
+      await box.fill("");
+
       // A held reply: Stop keeps what was written.
       let release;
       const hold = new Promise((r) => (release = r));
-      script = () => ({ steps: ["Partial answer", { hold }, " never"] });
+      script = () => ({ steps: ["Partial answer\n", { hold }, " never"] });
       await box.fill("Tell me more");
       await box.press("Enter");
       await page.getByText("Partial answer").waitFor();

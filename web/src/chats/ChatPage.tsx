@@ -4,7 +4,9 @@ import { ApiRequestError, displayMessage } from "../lib/core/api/errors";
 import type { Page } from "../lib/core/records/pages";
 import { showToast } from "../lib/core/shell/toasts";
 import { chatsApi } from "./api";
-import { asDeleteRequest, clientPart, pathTo, toolLine, type ClientPart } from "./reply";
+import { actionLine, offeredOptions } from "./actions";
+import { asDeleteRequest, clientPart, pathTo, type ClientPart } from "./reply";
+import { MarkdownText, StreamingText } from "./Text";
 import { draftFor, saveDraft } from "./drafts";
 import { busy, runs, startRun, stopRun } from "./runs";
 import type { ChatDetail, ChatSummary, DeleteRequest, Message } from "./types";
@@ -213,6 +215,12 @@ export function ChatPage(props: { chatId?: string }) {
       navigate("/chats");
     });
 
+  // A suggested reply goes into the message box; nothing is sent.
+  const pickOption = (option: string) => {
+    setText(option);
+    document.getElementById("chats-message")?.focus();
+  };
+
   const thread = () => {
     const d = detail();
     if (!d) return [];
@@ -286,7 +294,12 @@ export function ChatPage(props: { chatId?: string }) {
               {(m) => (
                 <li class={`chats-message chats-${m.role}`}>
                   <span class="chats-role">{m.role === "user" ? "You" : "Assistant"}</span>
-                  <Parts parts={partsOf(m)} onAnswer={answer} settled={m.status !== "streaming"} />
+                  <Parts
+                    parts={partsOf(m)}
+                    onAnswer={answer}
+                    settled={m.status !== "streaming"}
+                    onOption={m.id === shown().at(-1)?.id && !live() ? pickOption : undefined}
+                  />
                   <Show when={m.status === "error"}>
                     <p class="chats-error" role="alert">
                       {m.error || FAILED}
@@ -344,7 +357,12 @@ export function ChatPage(props: { chatId?: string }) {
                       when={(r().state.reply?.parts.length ?? 0) > 0}
                       fallback={<p class="chats-note">Thinking…</p>}
                     >
-                      <Parts parts={r().state.reply!.parts} onAnswer={answer} settled={false} />
+                      <Parts
+                        parts={r().state.reply!.parts}
+                        onAnswer={answer}
+                        settled={false}
+                        live
+                      />
                     </Show>
                   </li>
                 </>
@@ -449,20 +467,58 @@ function Versions(props: { message: Message; all: Message[]; onSwitch: (id: stri
 function Parts(props: {
   parts: ClientPart[];
   settled: boolean;
+  /** Text of a live reply shows through the line renderer until the stored reply arrives. */
+  live?: boolean;
+  /** Given only where suggested replies may be picked: the newest message, no run busy. */
+  onOption?: (text: string) => void;
   onAnswer: (r: DeleteRequest, confirm: boolean) => void;
 }) {
   return (
     <For each={props.parts}>
       {(p) => (
         <Switch>
-          <Match when={p.kind === "text" && p}>{(t) => <p class="chats-text">{t().text}</p>}</Match>
+          <Match when={p.kind === "text" && p}>
+            {(t) => (
+              <Show when={props.live || t().streaming} fallback={<MarkdownText text={t().text} />}>
+                <StreamingText text={t().text} streaming={t().streaming} />
+              </Show>
+            )}
+          </Match>
+          <Match when={offeredOptions(p).length > 0 && offeredOptions(p)}>
+            {(options) => (
+              <Show when={props.onOption}>
+                <div class="chats-options" role="group" aria-label="Suggested replies">
+                  <For each={options()}>
+                    {(o) => (
+                      <button type="button" onClick={() => props.onOption?.(o)}>
+                        {o}
+                      </button>
+                    )}
+                  </For>
+                </div>
+              </Show>
+            )}
+          </Match>
           <Match when={p.kind === "tool" && p.state === "done" && asDeleteRequest(p.output)}>
             {(r) => <DeleteCard request={r()} settled={props.settled} onAnswer={props.onAnswer} />}
           </Match>
           <Match when={p.kind === "tool" && p}>
-            {(t) => (
-              <p class="chats-tool">{toolLine(t() as Extract<ClientPart, { kind: "tool" }>)}</p>
-            )}
+            {(t) => {
+              const line = () => actionLine(t() as Extract<ClientPart, { kind: "tool" }>);
+              return (
+                <p class="chats-tool">
+                  {line().text}
+                  <Show when={line().link}>
+                    {(href) => (
+                      <>
+                        {" "}
+                        <A href={href()}>Open</A>
+                      </>
+                    )}
+                  </Show>
+                </p>
+              );
+            }}
           </Match>
         </Switch>
       )}
