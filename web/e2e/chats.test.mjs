@@ -70,6 +70,14 @@ describe("chats", () => {
         script = () => ({ steps: ["Edited reply."] });
         await page.getByRole("button", { name: "Edit message" }).click();
         await page.getByText("Editing a message: sent as a new version").waitFor();
+        // Escape in the box cancels the edit; Shift+Enter breaks the line instead of sending.
+        await box.press("Escape");
+        await page
+          .getByText("Editing a message: sent as a new version")
+          .waitFor({ state: "hidden" });
+        await page.getByRole("button", { name: "Edit message" }).click();
+        await box.press("Shift+Enter");
+        assert.equal(await box.inputValue(), "Say hello\n");
         await box.fill("Say hello again");
         await box.press("Enter");
         await page.getByText("Edited reply.").waitFor();

@@ -4,7 +4,9 @@ import { ApiRequestError, displayMessage } from "../lib/core/api/errors";
 import type { Page } from "../lib/core/records/pages";
 import { showToast } from "../lib/core/shell/toasts";
 import { chatsApi } from "./api";
+import { useCommandRegion } from "../lib/core/commands/solid";
 import { actionLine, offeredOptions } from "./actions";
+import { registerComposerCommands } from "./commands";
 import { asDeleteRequest, clientPart, pathTo, type ClientPart } from "./reply";
 import { MarkdownText, StreamingText } from "./Text";
 import { draftFor, saveDraft } from "./drafts";
@@ -215,6 +217,16 @@ export function ChatPage(props: { chatId?: string }) {
       navigate("/chats");
     });
 
+  registerComposerCommands();
+  const composerRegion = useCommandRegion("chats.composer", () => ({
+    send: () => void send(),
+    cancel: () => {
+      if (!editing()) return false;
+      cancelEdit();
+      return true;
+    },
+  }));
+
   // A suggested reply goes into the message box; nothing is sent.
   const pickOption = (option: string) => {
     setText(option);
@@ -396,17 +408,8 @@ export function ChatPage(props: { chatId?: string }) {
               placeholder="Ask anything. Shift+Enter for a new line"
               value={text()}
               onInput={(e) => setText(e.currentTarget.value)}
-              onKeyDown={(e) => {
-                if (e.key === "Escape" && editing()) {
-                  e.preventDefault();
-                  cancelEdit();
-                  return;
-                }
-                if (e.key === "Enter" && !e.shiftKey && !e.isComposing) {
-                  e.preventDefault();
-                  void send();
-                }
-              }}
+              ref={composerRegion}
+              data-command-editor
             />
             <Show
               when={live()}
