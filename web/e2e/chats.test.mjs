@@ -131,6 +131,25 @@ describe("chats", () => {
       assert.equal(await box.inputValue(), "No thanks");
       await box.fill("");
 
+      // An @ reference picked from the search goes out as a link to the item's page.
+      const listNote = await pageApi(page, "POST", "/api/notes", { title: "Reading list" });
+      await box.fill("Summarise @Readi");
+      const option = page.getByRole("option", { name: /Reading list/ });
+      await option.waitFor();
+      await assertAccessible(page, `reference suggestions (${colorScheme})`);
+      await box.press("Enter");
+      assert.equal(
+        await box.inputValue(),
+        `Summarise [@Reading list](quorvantis:note/${listNote.body.id}) `,
+      );
+      script = () => ({ steps: ["Summarised."] });
+      await box.press("Enter");
+      await page.getByText("Summarised.").waitFor();
+      assert.equal(
+        await thread.getByRole("link", { name: "@Reading list" }).getAttribute("href"),
+        `/notes/${listNote.body.id}`,
+      );
+
       // A held reply: Stop keeps what was written.
       let release;
       const hold = new Promise((r) => (release = r));

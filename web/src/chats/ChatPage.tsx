@@ -7,6 +7,7 @@ import { chatsApi } from "./api";
 import { useCommandRegion } from "../lib/core/commands/solid";
 import { actionLine, offeredOptions } from "./actions";
 import { registerComposerCommands } from "./commands";
+import { createReferencePicker } from "./ReferencePicker";
 import { asDeleteRequest, clientPart, pathTo, type ClientPart } from "./reply";
 import { MarkdownText, StreamingText } from "./Text";
 import { draftFor, saveDraft } from "./drafts";
@@ -218,9 +219,14 @@ export function ChatPage(props: { chatId?: string }) {
     });
 
   registerComposerCommands();
+  let composerBox: HTMLTextAreaElement | undefined;
+  const picker = createReferencePicker(() => composerBox, setText);
   const composerRegion = useCommandRegion("chats.composer", () => ({
-    send: () => void send(),
+    send: () => {
+      if (!picker.pick()) void send();
+    },
     cancel: () => {
+      if (picker.close()) return true;
       if (!editing()) return false;
       cancelEdit();
       return true;
@@ -407,10 +413,41 @@ export function ChatPage(props: { chatId?: string }) {
               rows={props.chatId ? 1 : 4}
               placeholder="Ask anything. Shift+Enter for a new line"
               value={text()}
-              onInput={(e) => setText(e.currentTarget.value)}
-              ref={composerRegion}
+              ref={(el) => {
+                composerBox = el;
+                composerRegion(el);
+              }}
               data-command-editor
+              aria-autocomplete="list"
+              aria-controls={picker.activeId() ? "chats-reference-list" : undefined}
+              aria-activedescendant={picker.activeId()}
+              onInput={(e) => {
+                setText(e.currentTarget.value);
+                picker.update();
+              }}
+              onClick={() => picker.update()}
+              onKeyUp={(e) => {
+                if (["ArrowLeft", "ArrowRight", "Home", "End"].includes(e.key)) picker.update();
+              }}
+              onKeyDown={(e) => {
+                if (!picker.open()) return;
+                const ctrl = e.ctrlKey && !e.altKey && !e.metaKey;
+                const by =
+                  e.key === "ArrowDown" || (ctrl && e.key === "n")
+                    ? 1
+                    : e.key === "ArrowUp" || (ctrl && e.key === "p")
+                      ? -1
+                      : 0;
+                if (by) {
+                  e.preventDefault();
+                  picker.move(by);
+                } else if (e.key === "Tab" && !e.shiftKey) {
+                  e.preventDefault();
+                  picker.pick();
+                }
+              }}
             />
+            <picker.List />
             <Show
               when={live()}
               fallback={

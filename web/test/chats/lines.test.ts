@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 import { chunkLine, lineBlocks } from "../../src/chats/lines";
 import { withReferencePaths, referenceOf } from "../../src/chats/references";
 import { render } from "../../src/markdown/render";
+import { typedMention } from "../../src/chats/mentions";
 
 const sentence = (n: number) => "word ".repeat(n).trim() + ".";
 
@@ -83,5 +84,20 @@ describe("references", () => {
       `[@${"x".repeat(200)}](quorvantis:note/${id})`,
     );
     expect(referenceOf("  ", "note", id)).toBe(`[@Untitled](quorvantis:note/${id})`);
+  });
+});
+
+describe("typed @ references", () => {
+  it.each([
+    ["@", 1, { from: 0, query: "" }],
+    ["see @pla", 8, { from: 4, query: "pla" }],
+    ["(@my note", 9, { from: 1, query: "my note" }],
+    ["mail a@b", 8, undefined],
+    ["@ x", 3, undefined],
+    ["@a\nb", 4, undefined],
+    [`@${"x".repeat(41)}`, 42, undefined],
+    ["[@A](quorvantis:note/x) ", 24, undefined],
+  ])("%j at %i", (text, caret, found) => {
+    expect(typedMention(text, caret)).toEqual(found);
   });
 });
