@@ -36,6 +36,38 @@ async function assertAccessible(page, what) {
 }
 
 describe("chats", () => {
+  it("pages Recents beyond the first 50", async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+    const page = await context.newPage();
+    await signIn(page, service, newEmail("chats-recents"));
+    await page.goto(service.origin + "/chats");
+    // 51 chats, each made by sending its first message; the stream is read to its end.
+    await page.evaluate(async () => {
+      for (let i = 0; i < 51; i++) {
+        const r = await fetch("/api/chats/stream", {
+          method: "POST",
+          headers: { "Content-Type": "application/json" },
+          body: JSON.stringify({ content: `Chat number ${i}` }),
+        });
+        await r.text();
+      }
+    });
+    await page.reload();
+    const panel = page.getByRole("navigation", { name: "Chats" });
+    await panel
+      .getByRole("link", { name: /^Chat number/ })
+      .first()
+      .waitFor();
+    assert.equal(await panel.getByRole("link", { name: /^Chat number/ }).count(), 50);
+    await panel.getByRole("button", { name: "More chats" }).click();
+    await panel
+      .getByRole("link", { name: /^Chat number/ })
+      .nth(50)
+      .waitFor();
+    assert.equal(await panel.getByRole("button", { name: "More chats" }).count(), 0);
+    await context.close();
+  });
+
   it("streams a reply, stops a held one, and deletes a note only once confirmed", async () => {
     for (const colorScheme of ["light", "dark"]) {
       const context = await browser.newContext({

@@ -1,7 +1,7 @@
 import { A, useNavigate } from "@solidjs/router";
 import { For, Match, Show, Switch, createEffect, createSignal, on } from "solid-js";
 import { ApiRequestError, displayMessage } from "../lib/core/api/errors";
-import type { Page } from "../lib/core/records/pages";
+import { useInfiniteList } from "../lib/core/cache";
 import { showToast } from "../lib/core/shell/toasts";
 import { chatsApi } from "./api";
 import { useCommandRegion } from "../lib/core/commands/solid";
@@ -12,7 +12,7 @@ import { asDeleteRequest, clientPart, pathTo, type ClientPart } from "./reply";
 import { MarkdownText, StreamingText } from "./Text";
 import { draftFor, saveDraft } from "./drafts";
 import { busy, runs, startRun, stopRun } from "./runs";
-import type { ChatDetail, ChatSummary, DeleteRequest, Message } from "./types";
+import type { ChatDetail, DeleteRequest, Message } from "./types";
 import "./chats.css";
 
 const settledMessage = (m: Message) => m.status === "complete" || m.status === "cancelled";
@@ -25,14 +25,16 @@ export function ChatPage(props: { chatId?: string }) {
   const key = () => props.chatId ?? "new";
   // Loaded by hand rather than as resources, so that a navigation never waits on them (the
   // page stays live while a reply streams) and "gone" differs from "still loading".
-  const [recents, setRecents] = createSignal<Page<ChatSummary>>();
+  // Recents 50 at a time; a refresh starts again from the first page.
+  const [recentsVersion, setRecentsVersion] = createSignal(0);
+  const recents = useInfiniteList(
+    (_version: number, cursor) =>
+      chatsApi.list({ query: { filed: "false", limit: 50, ...(cursor ? { cursor } : {}) } }),
+    recentsVersion,
+  );
   const [detail, setDetail] = createSignal<ChatDetail | null | undefined>();
   const refetchRecents = async () => {
-    try {
-      setRecents(await chatsApi.list({ query: { filed: "false" } }));
-    } catch {
-      /* the list stays as it was */
-    }
+    setRecentsVersion((v) => v + 1);
   };
   const refetch = async () => {
     const chatId = props.chatId;
@@ -45,7 +47,6 @@ export function ChatPage(props: { chatId?: string }) {
         setDetail(null);
     }
   };
-  void refetchRecents();
   createEffect(
     on(
       () => props.chatId,
@@ -271,7 +272,7 @@ export function ChatPage(props: { chatId?: string }) {
         </A>
         <h2>Recents</h2>
         <ul>
-          <For each={recents()?.items ?? []}>
+          <For each={recents.items()}>
             {(c) => (
               <li>
                 <A
@@ -284,6 +285,16 @@ export function ChatPage(props: { chatId?: string }) {
             )}
           </For>
         </ul>
+        <Show when={recents.hasMore()}>
+          <button
+            type="button"
+            class="link"
+            disabled={recents.pending()}
+            onClick={() => void recents.loadMore()}
+          >
+            {recents.pending() ? "Loading more chats" : "More chats"}
+          </button>
+        </Show>
       </nav>
       <main class="chats-main">
         <Show
