@@ -65,6 +65,33 @@ describe("chats", () => {
       .nth(50)
       .waitFor();
     assert.equal(await panel.getByRole("button", { name: "More chats" }).count(), 0);
+
+    // A folder in Saved: created as "New folder" in rename, a chat filed in it, renamed,
+    // then deleted, which sends its chat back to Recents.
+    await panel.getByRole("button", { name: "New folder", exact: true }).click();
+    const name = panel.getByLabel("Folder name");
+    assert.equal(await name.inputValue(), "New folder");
+    await name.fill("Biology");
+    await name.press("Enter");
+    const saved = panel.getByRole("region", { name: "Saved" });
+    await saved.getByText("Biology").waitFor();
+    await panel.getByLabel("Move Chat number 7 to").first().selectOption({ label: "Biology" });
+    await saved.getByRole("link", { name: "Chat number 7" }).waitFor();
+    await saved.getByRole("button", { name: "Rename Biology" }).click();
+    await panel.getByLabel("Folder name").fill("Bio");
+    await panel.getByLabel("Folder name").press("Enter");
+    await saved.locator(".chats-folder-name", { hasText: /^Bio$/ }).waitFor();
+    for (const colorScheme of ["light", "dark"]) {
+      await page.emulateMedia({ colorScheme });
+      await assertAccessible(page, `chats panel with a folder (${colorScheme})`);
+    }
+    await saved.getByRole("button", { name: "Delete folder Bio" }).click();
+    await page
+      .getByText("Its subfolders are deleted too. Chats inside go back to Recents.")
+      .waitFor();
+    await page.getByRole("alertdialog").getByRole("button", { name: "Delete folder" }).click();
+    await saved.locator(".chats-folder-name", { hasText: /^Bio$/ }).waitFor({ state: "hidden" });
+    assert.equal(await saved.getByRole("link", { name: "Chat number 7" }).count(), 0);
     await context.close();
   });
 

@@ -8,11 +8,12 @@ import { useCommandRegion } from "../lib/core/commands/solid";
 import { actionLine, offeredOptions } from "./actions";
 import { registerComposerCommands } from "./commands";
 import { createReferencePicker } from "./ReferencePicker";
+import { MoveChat, SavedTree } from "./SavedTree";
 import { asDeleteRequest, clientPart, pathTo, type ClientPart } from "./reply";
 import { MarkdownText, StreamingText } from "./Text";
 import { draftFor, saveDraft } from "./drafts";
 import { busy, runs, startRun, stopRun } from "./runs";
-import type { ChatDetail, DeleteRequest, Message } from "./types";
+import type { ChatDetail, ChatFolder, DeleteRequest, Message } from "./types";
 import "./chats.css";
 
 const settledMessage = (m: Message) => m.status === "complete" || m.status === "cancelled";
@@ -33,6 +34,7 @@ export function ChatPage(props: { chatId?: string }) {
     recentsVersion,
   );
   const [detail, setDetail] = createSignal<ChatDetail | null | undefined>();
+  const [folders, setFolders] = createSignal<ChatFolder[]>([]);
   const refetchRecents = async () => {
     setRecentsVersion((v) => v + 1);
   };
@@ -274,13 +276,19 @@ export function ChatPage(props: { chatId?: string }) {
         <ul>
           <For each={recents.items()}>
             {(c) => (
-              <li>
+              <li class="chats-row">
                 <A
                   href={`/chats/${c.id}`}
                   aria-current={c.id === props.chatId ? "page" : undefined}
                 >
                   {c.title || "Untitled chat"}
                 </A>
+                <MoveChat
+                  chat={c}
+                  folders={folders()}
+                  onMoved={() => void refetchRecents()}
+                  onError={setAlert}
+                />
               </li>
             )}
           </For>
@@ -295,6 +303,12 @@ export function ChatPage(props: { chatId?: string }) {
             {recents.pending() ? "Loading more chats" : "More chats"}
           </button>
         </Show>
+        <SavedTree
+          chatId={props.chatId}
+          version={recentsVersion()}
+          onChanged={() => void refetchRecents()}
+          onFolders={setFolders}
+        />
       </nav>
       <main class="chats-main">
         <Show
