@@ -111,6 +111,8 @@ export function SavedTree(props: {
       setRenaming(f.id);
     });
   const rename = (f: ChatFolder, name: string) => {
+    // Enter ends the rename; the blur that follows must not send it again.
+    if (renaming() !== f.id) return;
     setRenaming(undefined);
     const trimmed = name.trim();
     if (!trimmed || trimmed === f.name) return;
