@@ -1,13 +1,19 @@
 import { A, useNavigate } from "@solidjs/router";
 import { For, Match, Show, Switch, createEffect, createSignal, on } from "solid-js";
 import { ApiRequestError, displayMessage } from "../lib/core/api/errors";
-import type { Page } from "../lib/core/records/pages";
+import { useInfiniteList } from "../lib/core/cache";
 import { showToast } from "../lib/core/shell/toasts";
 import { chatsApi } from "./api";
-import { asDeleteRequest, clientPart, pathTo, toolLine, type ClientPart } from "./reply";
+import { useCommandRegion } from "../lib/core/commands/solid";
+import { actionLine, offeredOptions } from "./actions";
+import { registerComposerCommands } from "./commands";
+import { createReferencePicker } from "./ReferencePicker";
+import { MoveChat, SavedTree } from "./SavedTree";
+import { asDeleteRequest, clientPart, pathTo, type ClientPart } from "./reply";
+import { MarkdownText, StreamingText } from "./Text";
 import { draftFor, saveDraft } from "./drafts";
 import { busy, runs, startRun, stopRun } from "./runs";
-import type { ChatDetail, ChatSummary, DeleteRequest, Message } from "./types";
+import type { ChatDetail, ChatFolder, DeleteRequest, Message } from "./types";
 import "./chats.css";
 
 const settledMessage = (m: Message) => m.status === "complete" || m.status === "cancelled";
@@ -20,14 +26,17 @@ export function ChatPage(props: { chatId?: string }) {
   const key = () => props.chatId ?? "new";
   // Loaded by hand rather than as resources, so that a navigation never waits on them (the
   // page stays live while a reply streams) and "gone" differs from "still loading".
-  const [recents, setRecents] = createSignal<Page<ChatSummary>>();
+  // Recents 50 at a time; a refresh starts again from the first page.
+  const [recentsVersion, setRecentsVersion] = createSignal(0);
+  const recents = useInfiniteList(
+    (_version: number, cursor) =>
+      chatsApi.list({ query: { filed: "false", limit: 50, ...(cursor ? { cursor } : {}) } }),
+    recentsVersion,
+  );
   const [detail, setDetail] = createSignal<ChatDetail | null | undefined>();
+  const [folders, setFolders] = createSignal<ChatFolder[]>([]);
   const refetchRecents = async () => {
-    try {
-      setRecents(await chatsApi.list({ query: { filed: "false" } }));
-    } catch {
-      /* the list stays as it was */
-    }
+    setRecentsVersion((v) => v + 1);
   };
   const refetch = async () => {
     const chatId = props.chatId;
@@ -40,7 +49,6 @@ export function ChatPage(props: { chatId?: string }) {
         setDetail(null);
     }
   };
-  void refetchRecents();
   createEffect(
     on(
       () => props.chatId,
@@ -213,6 +221,27 @@ export function ChatPage(props: { chatId?: string }) {
       navigate("/chats");
     });
 
+  registerComposerCommands();
+  let composerBox: HTMLTextAreaElement | undefined;
+  const picker = createReferencePicker(() => composerBox, setText);
+  const composerRegion = useCommandRegion("chats.composer", () => ({
+    send: () => {
+      if (!picker.pick()) void send();
+    },
+    cancel: () => {
+      if (picker.close()) return true;
+      if (!editing()) return false;
+      cancelEdit();
+      return true;
+    },
+  }));
+
+  // A suggested reply goes into the message box; nothing is sent.
+  const pickOption = (option: string) => {
+    setText(option);
+    document.getElementById("chats-message")?.focus();
+  };
+
   const thread = () => {
     const d = detail();
     if (!d) return [];
@@ -245,19 +274,41 @@ export function ChatPage(props: { chatId?: string }) {
         </A>
         <h2>Recents</h2>
         <ul>
-          <For each={recents()?.items ?? []}>
+          <For each={recents.items()}>
             {(c) => (
-              <li>
+              <li class="chats-row">
                 <A
                   href={`/chats/${c.id}`}
                   aria-current={c.id === props.chatId ? "page" : undefined}
                 >
                   {c.title || "Untitled chat"}
                 </A>
+                <MoveChat
+                  chat={c}
+                  folders={folders()}
+                  onMoved={() => void refetchRecents()}
+                  onError={setAlert}
+                />
               </li>
             )}
           </For>
         </ul>
+        <Show when={recents.hasMore()}>
+          <button
+            type="button"
+            class="link"
+            disabled={recents.pending()}
+            onClick={() => void recents.loadMore()}
+          >
+            {recents.pending() ? "Loading more chats" : "More chats"}
+          </button>
+        </Show>
+        <SavedTree
+          chatId={props.chatId}
+          version={recentsVersion()}
+          onChanged={() => void refetchRecents()}
+          onFolders={setFolders}
+        />
       </nav>
       <main class="chats-main">
         <Show
@@ -286,7 +337,12 @@ export function ChatPage(props: { chatId?: string }) {
               {(m) => (
                 <li class={`chats-message chats-${m.role}`}>
                   <span class="chats-role">{m.role === "user" ? "You" : "Assistant"}</span>
-                  <Parts parts={partsOf(m)} onAnswer={answer} settled={m.status !== "streaming"} />
+                  <Parts
+                    parts={partsOf(m)}
+                    onAnswer={answer}
+                    settled={m.status !== "streaming"}
+                    onOption={m.id === shown().at(-1)?.id && !live() ? pickOption : undefined}
+                  />
                   <Show when={m.status === "error"}>
                     <p class="chats-error" role="alert">
                       {m.error || FAILED}
@@ -344,7 +400,12 @@ export function ChatPage(props: { chatId?: string }) {
                       when={(r().state.reply?.parts.length ?? 0) > 0}
                       fallback={<p class="chats-note">Thinking…</p>}
                     >
-                      <Parts parts={r().state.reply!.parts} onAnswer={answer} settled={false} />
+                      <Parts
+                        parts={r().state.reply!.parts}
+                        onAnswer={answer}
+                        settled={false}
+                        live
+                      />
                     </Show>
                   </li>
                 </>
@@ -377,19 +438,41 @@ export function ChatPage(props: { chatId?: string }) {
               rows={props.chatId ? 1 : 4}
               placeholder="Ask anything. Shift+Enter for a new line"
               value={text()}
-              onInput={(e) => setText(e.currentTarget.value)}
+              ref={(el) => {
+                composerBox = el;
+                composerRegion(el);
+              }}
+              data-command-editor
+              aria-autocomplete="list"
+              aria-controls={picker.activeId() ? "chats-reference-list" : undefined}
+              aria-activedescendant={picker.activeId()}
+              onInput={(e) => {
+                setText(e.currentTarget.value);
+                picker.update();
+              }}
+              onClick={() => picker.update()}
+              onKeyUp={(e) => {
+                if (["ArrowLeft", "ArrowRight", "Home", "End"].includes(e.key)) picker.update();
+              }}
               onKeyDown={(e) => {
-                if (e.key === "Escape" && editing()) {
+                if (!picker.open()) return;
+                const ctrl = e.ctrlKey && !e.altKey && !e.metaKey;
+                const by =
+                  e.key === "ArrowDown" || (ctrl && e.key === "n")
+                    ? 1
+                    : e.key === "ArrowUp" || (ctrl && e.key === "p")
+                      ? -1
+                      : 0;
+                if (by) {
                   e.preventDefault();
-                  cancelEdit();
-                  return;
-                }
-                if (e.key === "Enter" && !e.shiftKey && !e.isComposing) {
+                  picker.move(by);
+                } else if (e.key === "Tab" && !e.shiftKey) {
                   e.preventDefault();
-                  void send();
+                  picker.pick();
                 }
               }}
             />
+            <picker.List />
             <Show
               when={live()}
               fallback={
@@ -449,20 +532,58 @@ function Versions(props: { message: Message; all: Message[]; onSwitch: (id: stri
 function Parts(props: {
   parts: ClientPart[];
   settled: boolean;
+  /** Text of a live reply shows through the line renderer until the stored reply arrives. */
+  live?: boolean;
+  /** Given only where suggested replies may be picked: the newest message, no run busy. */
+  onOption?: (text: string) => void;
   onAnswer: (r: DeleteRequest, confirm: boolean) => void;
 }) {
   return (
     <For each={props.parts}>
       {(p) => (
         <Switch>
-          <Match when={p.kind === "text" && p}>{(t) => <p class="chats-text">{t().text}</p>}</Match>
+          <Match when={p.kind === "text" && p}>
+            {(t) => (
+              <Show when={props.live || t().streaming} fallback={<MarkdownText text={t().text} />}>
+                <StreamingText text={t().text} streaming={t().streaming} />
+              </Show>
+            )}
+          </Match>
+          <Match when={offeredOptions(p).length > 0 && offeredOptions(p)}>
+            {(options) => (
+              <Show when={props.onOption}>
+                <div class="chats-options" role="group" aria-label="Suggested replies">
+                  <For each={options()}>
+                    {(o) => (
+                      <button type="button" onClick={() => props.onOption?.(o)}>
+                        {o}
+                      </button>
+                    )}
+                  </For>
+                </div>
+              </Show>
+            )}
+          </Match>
           <Match when={p.kind === "tool" && p.state === "done" && asDeleteRequest(p.output)}>
             {(r) => <DeleteCard request={r()} settled={props.settled} onAnswer={props.onAnswer} />}
           </Match>
           <Match when={p.kind === "tool" && p}>
-            {(t) => (
-              <p class="chats-tool">{toolLine(t() as Extract<ClientPart, { kind: "tool" }>)}</p>
-            )}
+            {(t) => {
+              const line = () => actionLine(t() as Extract<ClientPart, { kind: "tool" }>);
+              return (
+                <p class="chats-tool">
+                  {line().text}
+                  <Show when={line().link}>
+                    {(href) => (
+                      <>
+                        {" "}
+                        <A href={href()}>Open</A>
+                      </>
+                    )}
+                  </Show>
+                </p>
+              );
+            }}
           </Match>
         </Switch>
       )}

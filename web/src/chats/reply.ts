@@ -169,9 +169,4 @@ export function asDeleteRequest(output: unknown): DeleteRequest | undefined {
 }
 
 /** A tool's status line for tools without a table entry. */
-export function toolLine(part: Extract<ClientPart, { kind: "tool" }>): string {
-  const name = part.name.replace(/_/g, " ");
-  if (part.state === "running") return `Running ${name}…`;
-  if (part.state === "error") return `${name} failed. ${part.errorText ?? ""}`.trim();
-  return `Ran ${name}`;
-}
+export { fallbackLine as toolLine } from "./actions";

@@ -42,3 +42,10 @@ export interface DeleteRequest {
   status: "awaiting_confirmation" | "deleted" | "cancelled" | "failed" | "expired";
   error?: string;
 }
+
+export interface ChatFolder {
+  id: string;
+  name: string;
+  parentId: string | null;
+  position: number;
+}

@@ -104,6 +104,9 @@ function insideTextRegion(el: FocusElement | null): boolean {
 /** Classifies the focused element. */
 export function focusKindOf(el: FocusElement | null | undefined): FocusKind {
   if (!el) return "none";
+  // A plain text box standing in for a text editor (the chat composer): keys that do not
+  // type text reach its region's commands first, as in the editor.
+  if (el.hasAttribute("data-command-editor") && insideTextRegion(el)) return "text-region";
   const tag = el.tagName.toLowerCase();
   const field = (): FocusKind =>
     el.hasAttribute("data-command-region") ? "region-field" : "text-field";
