@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Notes search latency (p50, p95) over generated notes, on SQLite and on a
 # private PostgreSQL server. QV_BENCH_NOTES sets the number of notes
-# (default 20000; the issue's figure is 100000, which takes a while to fill).
+# (default 20000; a full-size run is 100000, which takes a while to fill).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"

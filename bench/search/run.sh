@@ -2,7 +2,7 @@
 # GET /api/search latency (p50, p95) over generated notes and records of other kinds, against
 # the same index queries run straight on the database in the same run, on SQLite and on a
 # private PostgreSQL server. QV_BENCH_NOTES (default 20000) and QV_BENCH_ENTRIES (default
-# 4000) set the sizes; the issue's figures are 100000 and 20000, which take a while to fill.
+# 4000) set the sizes; the full-size run is 100000 and 20000, which takes a while to fill.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
