@@ -296,7 +296,7 @@ export function ChatPage(props: { chatId?: string }) {
         <Show when={recents.hasMore()}>
           <button
             type="button"
-            class="link"
+            class="button link"
             disabled={recents.pending()}
             onClick={() => void recents.loadMore()}
           >
@@ -324,7 +324,7 @@ export function ChatPage(props: { chatId?: string }) {
           <header class="chats-header">
             <h1 class="chats-title">{detail()?.title || "New chat"}</h1>
             <Show when={detail()}>
-              <button type="button" onClick={() => void deleteChat()}>
+              <button type="button" class="button" onClick={() => void deleteChat()}>
                 Delete chat
               </button>
             </Show>
@@ -353,12 +353,12 @@ export function ChatPage(props: { chatId?: string }) {
                     <p class="chats-note">Stopped</p>
                   </Show>
                   <Show when={m.role === "user" && !live()}>
-                    <button type="button" class="link" onClick={() => startEdit(m)}>
+                    <button type="button" class="button link" onClick={() => startEdit(m)}>
                       Edit message
                     </button>
                   </Show>
                   <Show when={m.role === "assistant" && m.parentId && settledMessage(m) && !live()}>
-                    <button type="button" class="link" onClick={() => void fork(m)}>
+                    <button type="button" class="button link" onClick={() => void fork(m)}>
                       Fork into a new chat
                     </button>
                   </Show>
@@ -369,7 +369,7 @@ export function ChatPage(props: { chatId?: string }) {
                       (detail()?.messages ?? []).filter((x) => x.parentId === m.parentId).length > 1
                     }
                   >
-                    <button type="button" class="link" onClick={() => void pin(m)}>
+                    <button type="button" class="button link" onClick={() => void pin(m)}>
                       Pin as canonical path
                     </button>
                   </Show>
@@ -378,7 +378,7 @@ export function ChatPage(props: { chatId?: string }) {
                       m.role === "assistant" && m.parentId && m.status !== "streaming" && !live()
                     }
                   >
-                    <button type="button" class="link" onClick={() => retry(m)}>
+                    <button type="button" class="button link" onClick={() => retry(m)}>
                       Try again
                     </button>
                   </Show>
@@ -428,7 +428,7 @@ export function ChatPage(props: { chatId?: string }) {
             <Show when={editing()}>
               <p class="chats-editing">
                 Editing a message: sent as a new version{" "}
-                <button type="button" class="link" onClick={cancelEdit}>
+                <button type="button" class="button link" onClick={cancelEdit}>
                   Cancel
                 </button>
               </p>
@@ -476,12 +476,12 @@ export function ChatPage(props: { chatId?: string }) {
             <Show
               when={live()}
               fallback={
-                <button type="submit" class="primary">
+                <button type="submit" class="button primary">
                   Send
                 </button>
               }
             >
-              <button type="button" onClick={() => void stopRun(live()!.key)}>
+              <button type="button" class="button" onClick={() => void stopRun(live()!.key)}>
                 Stop
               </button>
             </Show>
@@ -507,6 +507,7 @@ function Versions(props: { message: Message; all: Message[]; onSwitch: (id: stri
       <div class="chats-versions">
         <button
           type="button"
+          class="button"
           aria-label={`Previous ${noun()}`}
           disabled={index() === 0}
           onClick={() => props.onSwitch(siblings()[index() - 1]!.id)}
@@ -518,6 +519,7 @@ function Versions(props: { message: Message; all: Message[]; onSwitch: (id: stri
         </span>
         <button
           type="button"
+          class="button"
           aria-label={`Next ${noun()}`}
           disabled={index() === siblings().length - 1}
           onClick={() => props.onSwitch(siblings()[index() + 1]!.id)}
@@ -555,7 +557,7 @@ function Parts(props: {
                 <div class="chats-options" role="group" aria-label="Suggested replies">
                   <For each={options()}>
                     {(o) => (
-                      <button type="button" onClick={() => props.onOption?.(o)}>
+                      <button type="button" class="button" onClick={() => props.onOption?.(o)}>
                         {o}
                       </button>
                     )}
@@ -605,7 +607,7 @@ function DeleteCard(props: {
           <p>Delete {r().summary}?</p>
           <button
             type="button"
-            class="danger"
+            class="button danger"
             disabled={!props.settled || deleting()}
             onClick={() => {
               setDeleting(true);
@@ -616,6 +618,7 @@ function DeleteCard(props: {
           </button>
           <button
             type="button"
+            class="button"
             disabled={!props.settled}
             onClick={() => props.onAnswer(r(), false)}
           >

@@ -144,7 +144,7 @@ export function SavedTree(props: {
                   <span class="chats-folder-name">{f.name}</span>
                   <button
                     type="button"
-                    class="link"
+                    class="button link"
                     aria-label={`Rename ${f.name}`}
                     onClick={() => setRenaming(f.id)}
                   >
@@ -152,7 +152,7 @@ export function SavedTree(props: {
                   </button>
                   <button
                     type="button"
-                    class="link"
+                    class="button link"
                     aria-label={`New folder inside ${f.name}`}
                     onClick={() => void newFolder(f.id)}
                   >
@@ -160,7 +160,7 @@ export function SavedTree(props: {
                   </button>
                   <button
                     type="button"
-                    class="link"
+                    class="button link"
                     aria-label={`Delete folder ${f.name}`}
                     onClick={() => void remove(f)}
                   >
@@ -205,7 +205,7 @@ export function SavedTree(props: {
     <section aria-labelledby="chats-saved">
       <div class="chats-row">
         <h2 id="chats-saved">Saved</h2>
-        <button type="button" class="link" onClick={() => void newFolder()}>
+        <button type="button" class="button link" onClick={() => void newFolder()}>
           New folder
         </button>
       </div>

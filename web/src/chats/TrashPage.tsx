@@ -47,7 +47,7 @@ export function TrashPage() {
       <Show when={items().length > 0}>
         <button
           type="button"
-          class="danger"
+          class="button danger"
           onClick={async () => {
             const ok = await confirmAction({
               title: "Empty trash?",
@@ -76,6 +76,7 @@ export function TrashPage() {
               <span>{title(c)}</span>
               <button
                 type="button"
+                class="button"
                 onClick={() =>
                   act(async () => {
                     await chatsApi.restore({ path: { chatId: c.id } });
@@ -87,7 +88,7 @@ export function TrashPage() {
               </button>
               <button
                 type="button"
-                class="danger"
+                class="button danger"
                 onClick={async () => {
                   const ok = await confirmAction({
                     title: `Delete ${title(c)} permanently?`,
@@ -105,7 +106,7 @@ export function TrashPage() {
         </For>
       </ul>
       <Show when={cursor()}>
-        <button type="button" onClick={() => void load(true)}>
+        <button type="button" class="button" onClick={() => void load(true)}>
           More chats
         </button>
       </Show>
