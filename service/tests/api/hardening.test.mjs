@@ -1,7 +1,10 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { connect } from "node:net";
-import { rmSync, writeFileSync, readdirSync, existsSync, mkdirSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { rmSync, writeFileSync, readdirSync, existsSync, mkdirSync, mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { startService, Client, signedInClient, uniqueEmail, linkFromOutbox, outboxFiles, tokenOf, pkcePair } from "./support.mjs";
 
 let service;
@@ -357,22 +360,22 @@ test("an escaped U+0000 in a path is refused", async () => {
   assert.ok(r.status === 400 || r.status === 404, String(r.status));
 });
 
-test("on a full disk the sign-in link fails the request and leaves no partial message", async (t) => {
-  const { execFileSync } = await import("node:child_process");
-  const { mkdtempSync } = await import("node:fs");
-  const { tmpdir } = await import("node:os");
-  const { join } = await import("node:path");
+// A full disk is a small file system of its own, filled up. The test suites run as root (the
+// set-up scripts install packages with apt-get), so a tmpfs can always be mounted; a failure
+// here is a broken machine and fails the test rather than skipping it.
+function mountSmallFileSystem(dir, size) {
+  try {
+    execFileSync("mount", ["-t", "tmpfs", "-o", `size=${size}`, "tmpfs", dir], { stdio: "pipe" });
+  } catch (e) {
+    throw new Error(`could not mount a ${size} tmpfs on ${dir} (the API tests run as root): ${e.message}`);
+  }
+}
+
+test("on a full disk the sign-in link fails the request and leaves no partial message", async () => {
   const dataDir = mkdtempSync(join(tmpdir(), "qv-full-"));
   const outbox = join(dataDir, "outbox");
   mkdirSync(outbox);
-  try {
-    // A small file system of its own for the outbox (needs the right to mount one).
-    execFileSync("mount", ["-t", "tmpfs", "-o", "size=64k", "tmpfs", outbox], { stdio: "pipe" });
-  } catch {
-    rmSync(dataDir, { recursive: true, force: true });
-    t.skip("cannot mount a small file system here");
-    return;
-  }
+  mountSmallFileSystem(outbox, "64k");
   const own = await startService([], { dataDir });
   try {
     const filler = join(outbox, "filler");
@@ -396,20 +399,10 @@ test("on a full disk the sign-in link fails the request and leaves no partial me
   }
 });
 
-test("an upload the disk has no room for says the storage is full", async (t) => {
-  const { execFileSync } = await import("node:child_process");
-  const { mkdtempSync } = await import("node:fs");
-  const { tmpdir } = await import("node:os");
-  const { join } = await import("node:path");
+test("an upload the disk has no room for says the storage is full", async () => {
   const { startUpload, putBytes } = await import("./files_support.mjs");
   const objects = mkdtempSync(join(tmpdir(), "qv-full-objects-"));
-  try {
-    execFileSync("mount", ["-t", "tmpfs", "-o", "size=256k", "tmpfs", objects], { stdio: "pipe" });
-  } catch {
-    rmSync(objects, { recursive: true, force: true });
-    t.skip("cannot mount a small file system here");
-    return;
-  }
+  mountSmallFileSystem(objects, "256k");
   const own = await startService(["--objects-dir", objects]);
   try {
     const ada = await signedInClient(own);
