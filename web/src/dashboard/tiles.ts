@@ -1,3 +1,4 @@
+import { moved } from "../ui/moved";
 import { navEntries } from "../lib/core/nav";
 
 /** A module tile of the dashboard. */
@@ -68,8 +69,5 @@ export function addableTiles(shown: readonly Tile[], candidates: readonly Tile[]
 
 /** The links after moving the tile at `from` to `to`. */
 export function movedLinks(links: readonly string[], from: number, to: number): string[] {
-  const out = links.slice();
-  const [moved] = out.splice(from, 1);
-  out.splice(to, 0, moved);
-  return out;
+  return moved(links, from, to);
 }

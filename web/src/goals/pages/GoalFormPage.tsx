@@ -6,7 +6,7 @@ import { today } from "../../lib/core/records/dates";
 import { parseNumberEntry } from "../../lib/core/records/numbers";
 import { Field, createForm } from "../../ui/form";
 import { metricsPage } from "../../metrics/data";
-import { NotFound } from "../../metrics/common";
+import { NotFound } from "../../ui/records";
 import type { Unit } from "../../metrics/types";
 import { defaultMeasure, defaultPeriod, kgToLb, lbToKg } from "../amounts";
 import { tagPage } from "../../flashcards/data";

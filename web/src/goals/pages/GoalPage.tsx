@@ -5,7 +5,7 @@ import { displayMessage, orUndefinedIfNotFound } from "../../lib/core/api/errors
 import { usePreferences } from "../../lib/core/prefs/preferences";
 import { confirmAction } from "../../lib/core/shell/confirm";
 import { Chart, HeatMap, heatWindow } from "../../ui/charts";
-import { useToday } from "../../metrics/common";
+import { useToday } from "../../ui/records";
 import { deleteGoal, goalById, goalSeries, updateGoal } from "../data";
 import { GoalMissing } from "./GoalFormPage";
 import {

@@ -4,7 +4,7 @@ import { displayMessage } from "../../lib/core/api/errors";
 import { revalidate } from "../../lib/core/cache";
 import { showToast } from "../../lib/core/shell/toasts";
 import { ToggleSwitch } from "../../ui/Switch";
-import { MoveButtons, moved, useSortableList } from "../../metrics/common";
+import { MoveButtons, moved, useSortableList } from "../../ui/sortable";
 import { goalsPage, goalsKeys, moveGoal } from "../data";
 import {
   daysLeftText,

@@ -9,7 +9,7 @@ import { parseNumberEntry } from "../../lib/core/records/numbers";
 import { changeEntry, entryById, logEntry, metricById } from "../data";
 import { checkEntryValue, formatValue, likertLabels } from "../format";
 import { logPrefill } from "../prefill";
-import { NotFound } from "../common";
+import { NotFound } from "../../ui/records";
 import { MetricMissing } from "./MetricFormPage";
 import type { Entry, Metric } from "../types";
 import { boardById } from "../../projects/data";

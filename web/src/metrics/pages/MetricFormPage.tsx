@@ -21,7 +21,7 @@ import {
   unitKindLabels,
   unitLabel,
 } from "../format";
-import { NotFound } from "../common";
+import { NotFound } from "../../ui/records";
 import type { DailyAgg, Metric, UnitKind } from "../types";
 import "../metrics.css";
 

@@ -9,7 +9,7 @@ import { HeatMap, heatWindow } from "../../ui/charts";
 import { allowedValues, formatValue } from "../format";
 import { metricById, metricDays } from "../data";
 import { coverage, dayCount, daysAgo, percent, recentAverage, summarise } from "../summary";
-import { useToday } from "../common";
+import { useToday } from "../../ui/records";
 import { setCurrentMetric } from "../commands";
 import { MetricMissing } from "./MetricFormPage";
 import type { DailyValue, Metric } from "../types";

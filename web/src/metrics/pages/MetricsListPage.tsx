@@ -5,7 +5,8 @@ import { showToast } from "../../lib/core/shell/toasts";
 import { ToggleSwitch } from "../../ui/Switch";
 import { moveMetric, metricsPage, recentSeries, reloadMetrics } from "../data";
 import { formatValue } from "../format";
-import { MoveButtons, moved, useSortableList, useToday } from "../common";
+import { MoveButtons, moved, useSortableList } from "../../ui/sortable";
+import { useToday } from "../../ui/records";
 import type { Metric } from "../types";
 import "../metrics.css";
 

@@ -1,7 +1,7 @@
 import { A, createAsync, useNavigate, useSearchParams } from "@solidjs/router";
 import { createEffect, createSignal, For, onCleanup, Show } from "solid-js";
 import { ApiRequestError, displayMessage } from "../../lib/core/api/errors";
-import { useToday } from "../../metrics/common";
+import { useToday } from "../../ui/records";
 import { logEntry, mealsList, recentItems, searchFoods } from "../data";
 import { dayLink, dayName, dayParam, withQuery } from "../links";
 import type { Food, Meal } from "../types";

@@ -3,7 +3,7 @@ import { useCommandModule } from "../../lib/core/commands/solid";
 import { registerNutritionCommands, type DayCommandContext } from "../commands";
 import { createSignal, For, Show } from "solid-js";
 import { displayMessage } from "../../lib/core/api/errors";
-import { useToday } from "../../metrics/common";
+import { useToday } from "../../ui/records";
 import { copyDay, nutritionDay } from "../data";
 import { Facts } from "../Facts";
 import { addDay, dayLink, dayName, dayParam, withQuery } from "../links";

@@ -2,7 +2,7 @@ import { A, createAsync, useNavigate, useParams } from "@solidjs/router";
 import { createSignal, For, Show } from "solid-js";
 import { ApiRequestError, displayMessage, orUndefinedIfNotFound } from "../../lib/core/api/errors";
 import { showUndo } from "../../lib/core/shell/toasts";
-import { NotFound, useToday } from "../../metrics/common";
+import { NotFound, useToday } from "../../ui/records";
 import { UNITS } from "../amounts";
 import { changeEntry, entryById, mealsList, removeEntry, restoreEntry } from "../data";
 import { Facts } from "../Facts";

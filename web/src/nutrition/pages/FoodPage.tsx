@@ -1,7 +1,7 @@
 import { A, createAsync, useNavigate, useParams, useSearchParams } from "@solidjs/router";
 import { createEffect, createSignal, For, Show } from "solid-js";
 import { displayMessage, orUndefinedIfNotFound } from "../../lib/core/api/errors";
-import { NotFound, useToday } from "../../metrics/common";
+import { NotFound, useToday } from "../../ui/records";
 import { gramsOf, round, unitChoices, unitOfChoice } from "../amounts";
 import { foodById, logEntry, mealsList, recentItems } from "../data";
 import { Facts } from "../Facts";

@@ -1,7 +1,7 @@
 import { A, createAsync } from "@solidjs/router";
 import { createSignal, For, Show } from "solid-js";
 import { Chart } from "../../ui/charts";
-import { useToday } from "../../metrics/common";
+import { useToday } from "../../ui/records";
 import { nutritionHistory } from "../data";
 import { addDay, dayLink, dayName } from "../links";
 import { MAIN_NUTRIENTS, nutrientInfo, valueOf } from "../nutrients";

@@ -3,7 +3,7 @@ import { createEffect, createSignal, For, Show } from "solid-js";
 import { displayMessage } from "../../lib/core/api/errors";
 import { showToast } from "../../lib/core/shell/toasts";
 import { ToggleSwitch } from "../../ui/Switch";
-import { moved, useSortableList } from "../../metrics/common";
+import { moved, useSortableList } from "../../ui/sortable";
 import { moveProject, projectsPage, reloadProjects } from "../data";
 import type { Project } from "../types";
 import "../projects.css";

@@ -1,25 +1,7 @@
-import { A } from "@solidjs/router";
 import Sortable from "sortablejs";
 import { onCleanup, onMount } from "solid-js";
-import { usePreferences } from "../lib/core/prefs/preferences";
-import { today } from "../lib/core/records/dates";
 
-/** A record's "not found" view. */
-export function NotFound(props: { title: string; text: string; back: string; backLabel: string }) {
-  return (
-    <div class="page">
-      <h1>{props.title}</h1>
-      <p>{props.text}</p>
-      <A href={props.back}>{props.backLabel}</A>
-    </div>
-  );
-}
-
-/** Today in the account's zone, as "YYYY-MM-DD". */
-export function useToday(): () => string {
-  const prefs = usePreferences();
-  return () => today(prefs().timeZone).toString();
-}
+export { moved } from "./moved";
 
 /**
  * Drag-sorting of a rendered list with SortableJS: the dragged element is put back where it
@@ -49,14 +31,6 @@ export function useSortableList(
     });
   });
   onCleanup(() => sortable?.destroy());
-}
-
-/** Moves an item of a list from one index to another (a copy). */
-export function moved<T>(items: readonly T[], from: number, to: number): T[] {
-  const copy = [...items];
-  const [item] = copy.splice(from, 1);
-  copy.splice(to, 0, item!);
-  return copy;
 }
 
 /** Keyboard reordering beside the drag handle: "Move up" and "Move down". */
